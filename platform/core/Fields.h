@@ -1,0 +1,361 @@
+#pragma once
+// Data-set fields. Each component lists its fields once, in VisitFields; that one list drives
+// copying templates, loading from content files and writing state out.
+//
+//   void VisitFields(FieldVisitor& v) override {
+//     v("speed", speed);
+//     v("target", target);  // Ref<Transform>: remapped into the copy when inside the tree
+//   }
+//
+// Supported field types: bool, int, int64_t, float, double, std::string, Vec2, Vec3, Quat,
+// Color, enums (as integers), Ref<T>, std::vector<T> of any supported T, and structs that have
+// a `void VisitFields(FieldVisitor&)` member.
+
+#include <cstdint>
+#include <cassert>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <string_view>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/core/Object.h"
+#include "platform/math/Math.h"
+
+namespace Tarvio::Engine {
+
+class GameObject;
+class Component;
+class Transform;
+class FieldVisitor;
+
+/// Maps an object of the source tree to its copy; objects outside the tree map to themselves.
+struct RefRemap {
+  virtual ~RefRemap() = default;
+  virtual Object* Map(Object* source) const = 0;
+};
+
+/// What a reference field asks of the object it names.
+struct RefTarget {
+  enum class Kind { GameObject, Transform, Component } kind;
+  bool (*accepts)(const Object*);  // for Kind::Component: is it the wanted type
+  const char* typeName;
+};
+
+/// Context for reading fields from JSON: names the file for errors and resolves references.
+class FieldReader {
+ public:
+  virtual ~FieldReader() = default;
+  /// Records an error about the field at the current path; loading fails once any is recorded.
+  virtual void Error(const std::string& message) = 0;
+  /// Asks for `spec` (a path string or an object such as {"template": "..."}) to be resolved
+  /// once the whole tree exists; `assign` receives the object (or null for a JSON null).
+  virtual void DeferRef(const Json& spec, const RefTarget& target,
+                        std::function<void(Object*)> assign) = 0;
+  void PushPath(const std::string& part) { path_.push_back(part); }
+  void PopPath() { path_.pop_back(); }
+  std::string Path() const;
+
+ private:
+  std::vector<std::string> path_;
+};
+
+/// Context for writing fields to JSON: turns a referenced object into a JSON description.
+class FieldWriter {
+ public:
+  virtual ~FieldWriter() = default;
+  virtual Json RefToJson(const Object* target) const = 0;
+};
+
+/// Per-type operations behind one field.
+struct FieldOps {
+  const char* typeName;
+  void (*copy)(void* dst, const void* src, const RefRemap& remap);
+  void (*read)(void* dst, const Json& json, FieldReader& reader);
+  void (*write)(const void* src, Json& out, const FieldWriter& writer);
+};
+
+template <class T, class Enable = void>
+struct FieldTraits;  // specialised per supported type below
+
+template <class T>
+const FieldOps& OpsFor();
+
+class FieldVisitor {
+ public:
+  virtual ~FieldVisitor() = default;
+  virtual void Field(const char* name, void* ptr, const FieldOps& ops) = 0;
+
+  template <class T>
+  void operator()(const char* name, T& value) {
+    Field(name, &value, OpsFor<T>());
+  }
+};
+
+// ---- visiting helpers used by the engine ----------------------------------------------------
+
+/// Copies every field of `src` into `dst` (same dynamic type), remapping references.
+template <class V>
+void CopyFields(V& dst, V& src, const RefRemap& remap);
+/// Reads every field present in `json` (an object); absent fields keep their values. A key that
+/// names no field is an error, unless it is listed in `reservedKeys`.
+void ReadFields(const std::function<void(FieldVisitor&)>& visit, const Json& json, FieldReader& reader,
+                std::initializer_list<std::string_view> reservedKeys = {});
+Json WriteFields(const std::function<void(FieldVisitor&)>& visit, const FieldWriter& writer);
+
+namespace detail {
+void ReadError(FieldReader& reader, const char* expected, const Json& got);
+Object* ResolveRefFor(Object* found, const RefTarget& target);
+bool IsGameObject(const Object* o);
+bool IsTransform(const Object* o);
+
+// Records the address of each field in order, for the second pass of a copy.
+class FieldAddressRecorder final : public FieldVisitor {
+ public:
+  void Field(const char*, void* ptr, const FieldOps&) override { addresses.push_back(ptr); }
+  std::vector<void*> addresses;
+};
+class FieldCopier final : public FieldVisitor {
+ public:
+  FieldCopier(const std::vector<void*>& src, const RefRemap& remap) : src_(src), remap_(remap) {}
+  void Field(const char*, void* ptr, const FieldOps& ops) override {
+    assert(next_ < src_.size() && "VisitFields listed different fields on two objects of one type");
+    ops.copy(ptr, src_[next_++], remap_);
+  }
+
+ private:
+  const std::vector<void*>& src_;
+  const RefRemap& remap_;
+  size_t next_ = 0;
+};
+}  // namespace detail
+
+template <class V>
+void CopyFields(V& dst, V& src, const RefRemap& remap) {
+  detail::FieldAddressRecorder rec;
+  src.VisitFields(rec);
+  detail::FieldCopier copier(rec.addresses, remap);
+  dst.VisitFields(copier);
+}
+
+// ---- traits ---------------------------------------------------------------------------------
+
+template <class T>
+struct PlainFieldTraits {
+  static void Copy(T& dst, const T& src, const RefRemap&) { dst = src; }
+};
+
+template <>
+struct FieldTraits<bool> : PlainFieldTraits<bool> {
+  static constexpr const char* kName = "bool";
+  static void Read(bool& v, const Json& j, FieldReader& r) {
+    if (j.is_boolean()) v = j.get<bool>();
+    else if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1)) v = j.get<int64_t>() == 1;
+    else detail::ReadError(r, kName, j);
+  }
+  static void Write(const bool& v, Json& out, const FieldWriter&) { out = v; }
+};
+
+template <class T>
+struct IntegerFieldTraits : PlainFieldTraits<T> {
+  static void Read(T& v, const Json& j, FieldReader& r) {
+    if (j.is_number_integer()) {
+      auto x = j.get<int64_t>();
+      if (x < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+          x > static_cast<int64_t>(std::numeric_limits<T>::max())) {
+        detail::ReadError(r, "integer in range", j);
+        return;
+      }
+      v = static_cast<T>(x);
+    } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>()))) {
+      v = static_cast<T>(j.get<double>());
+    } else {
+      detail::ReadError(r, "integer", j);
+    }
+  }
+  static void Write(const T& v, Json& out, const FieldWriter&) { out = v; }
+};
+template <>
+struct FieldTraits<int> : IntegerFieldTraits<int> {
+  static constexpr const char* kName = "int";
+};
+template <>
+struct FieldTraits<int64_t> : IntegerFieldTraits<int64_t> {
+  static constexpr const char* kName = "int64";
+};
+
+template <class T>
+struct RealFieldTraits : PlainFieldTraits<T> {
+  static void Read(T& v, const Json& j, FieldReader& r) {
+    if (j.is_number()) v = static_cast<T>(j.get<double>());
+    else detail::ReadError(r, "number", j);
+  }
+  static void Write(const T& v, Json& out, const FieldWriter&) { out = v; }
+};
+template <>
+struct FieldTraits<float> : RealFieldTraits<float> {
+  static constexpr const char* kName = "float";
+};
+template <>
+struct FieldTraits<double> : RealFieldTraits<double> {
+  static constexpr const char* kName = "double";
+};
+
+template <>
+struct FieldTraits<std::string> : PlainFieldTraits<std::string> {
+  static constexpr const char* kName = "string";
+  static void Read(std::string& v, const Json& j, FieldReader& r) {
+    if (j.is_string()) v = j.get<std::string>();
+    else detail::ReadError(r, kName, j);
+  }
+  static void Write(const std::string& v, Json& out, const FieldWriter&) { out = v; }
+};
+
+namespace detail {
+bool ReadFloats(const Json& j, float* out, int n, FieldReader& r, const char* what);
+}  // namespace detail
+
+template <>
+struct FieldTraits<Vec2> : PlainFieldTraits<Vec2> {
+  static constexpr const char* kName = "Vec2";
+  static void Read(Vec2& v, const Json& j, FieldReader& r) {
+    float f[2];
+    if (detail::ReadFloats(j, f, 2, r, "[x, y]")) v = {f[0], f[1]};
+  }
+  static void Write(const Vec2& v, Json& out, const FieldWriter&) { out = Json::array({v.x, v.y}); }
+};
+template <>
+struct FieldTraits<Vec3> : PlainFieldTraits<Vec3> {
+  static constexpr const char* kName = "Vec3";
+  static void Read(Vec3& v, const Json& j, FieldReader& r) {
+    float f[3];
+    if (detail::ReadFloats(j, f, 3, r, "[x, y, z]")) v = {f[0], f[1], f[2]};
+  }
+  static void Write(const Vec3& v, Json& out, const FieldWriter&) { out = Json::array({v.x, v.y, v.z}); }
+};
+/// Rotations read as Euler degrees [x, y, z] or a quaternion {"x","y","z","w"}.
+template <>
+struct FieldTraits<Quat> : PlainFieldTraits<Quat> {
+  static constexpr const char* kName = "Quat";
+  static void Read(Quat& v, const Json& j, FieldReader& r);
+  static void Write(const Quat& v, Json& out, const FieldWriter&) {
+    out = Json{{"x", v.x}, {"y", v.y}, {"z", v.z}, {"w", v.w}};
+  }
+};
+/// Colours read as [r, g, b], [r, g, b, a] (0..1) or "#RRGGBB[AA]".
+template <>
+struct FieldTraits<Color> : PlainFieldTraits<Color> {
+  static constexpr const char* kName = "Color";
+  static void Read(Color& v, const Json& j, FieldReader& r);
+  static void Write(const Color& v, Json& out, const FieldWriter&) { out = Json::array({v.r, v.g, v.b, v.a}); }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> : PlainFieldTraits<E> {
+  static constexpr const char* kName = "enum";
+  static void Read(E& v, const Json& j, FieldReader& r) {
+    using U = std::underlying_type_t<E>;
+    if (j.is_number_integer()) v = static_cast<E>(static_cast<U>(j.get<int64_t>()));
+    else detail::ReadError(r, "integer (enum)", j);
+  }
+  static void Write(const E& v, Json& out, const FieldWriter&) {
+    out = static_cast<int64_t>(static_cast<std::underlying_type_t<E>>(v));
+  }
+};
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+  static constexpr const char* kName = "reference";
+  static const RefTarget& Target() {
+    static const RefTarget t = [] {
+      if constexpr (std::is_same_v<T, GameObject>) {
+        return RefTarget{RefTarget::Kind::GameObject, &detail::IsGameObject, "GameObject"};
+      } else if constexpr (std::is_same_v<T, Transform>) {
+        return RefTarget{RefTarget::Kind::Transform, &detail::IsTransform, "Transform"};
+      } else {
+        return RefTarget{RefTarget::Kind::Component,
+                         [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; },
+                         typeid(T).name()};
+      }
+    }();
+    return t;
+  }
+  static void Copy(Ref<T>& dst, const Ref<T>& src, const RefRemap& remap) {
+    T* s = src.Get();
+    dst = s ? Ref<T>(static_cast<T*>(remap.Map(s))) : Ref<T>();
+  }
+  static void Read(Ref<T>& v, const Json& j, FieldReader& r) {
+    Ref<T>* slot = &v;
+    r.DeferRef(j, Target(), [slot](Object* o) { *slot = Ref<T>(static_cast<T*>(o)); });
+  }
+  static void Write(const Ref<T>& v, Json& out, const FieldWriter& w) { out = w.RefToJson(v.Get()); }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static constexpr const char* kName = "list";
+  static void Copy(std::vector<T>& dst, const std::vector<T>& src, const RefRemap& remap) {
+    dst.resize(src.size());
+    for (size_t i = 0; i < src.size(); ++i) FieldTraits<T>::Copy(dst[i], src[i], remap);
+  }
+  static void Read(std::vector<T>& v, const Json& j, FieldReader& r) {
+    if (!j.is_array()) {
+      detail::ReadError(r, "array", j);
+      return;
+    }
+    // Sized once up front: deferred reference slots point into the elements.
+    v.clear();
+    v.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      r.PushPath("[" + std::to_string(i) + "]");
+      FieldTraits<T>::Read(v[i], j[i], r);
+      r.PopPath();
+    }
+  }
+  static void Write(const std::vector<T>& v, Json& out, const FieldWriter& w) {
+    out = Json::array();
+    for (const T& e : v) {
+      Json je;
+      FieldTraits<T>::Write(e, je, w);
+      out.push_back(std::move(je));
+    }
+  }
+};
+
+template <class T>
+concept FieldStruct = requires(T& t, FieldVisitor& v) { t.VisitFields(v); } && !std::is_base_of_v<Object, T>;
+
+template <FieldStruct T>
+struct FieldTraits<T> {
+  static constexpr const char* kName = "struct";
+  static void Copy(T& dst, const T& src, const RefRemap& remap) {
+    CopyFields(dst, const_cast<T&>(src), remap);
+  }
+  static void Read(T& v, const Json& j, FieldReader& r) {
+    if (!j.is_object()) {
+      detail::ReadError(r, "object", j);
+      return;
+    }
+    ReadFields([&v](FieldVisitor& fv) { v.VisitFields(fv); }, j, r);
+  }
+  static void Write(const T& v, Json& out, const FieldWriter& w) {
+    out = WriteFields([&v](FieldVisitor& fv) { const_cast<T&>(v).VisitFields(fv); }, w);
+  }
+};
+
+template <class T>
+const FieldOps& OpsFor() {
+  using Tr = FieldTraits<T>;
+  static const FieldOps ops{
+      Tr::kName,
+      [](void* d, const void* s, const RefRemap& m) { Tr::Copy(*static_cast<T*>(d), *static_cast<const T*>(s), m); },
+      [](void* d, const Json& j, FieldReader& r) { Tr::Read(*static_cast<T*>(d), j, r); },
+      [](const void* s, Json& out, const FieldWriter& w) { Tr::Write(*static_cast<const T*>(s), out, w); }};
+  return ops;
+}
+
+}  // namespace Tarvio::Engine

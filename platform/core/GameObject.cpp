@@ -1,0 +1,82 @@
+#include "platform/core/GameObject.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace Tarvio::Engine {
+
+GameObject::GameObject(World& world, std::string name, bool isTemplate)
+    : world_(&world), name_(std::move(name)), template_(isTemplate), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  if (template_) return false;
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (!t->gameObject().active_ || t->gameObject().destroyed_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  if (!template_ && !destroyed_) world_->RefreshActivation(*this);
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+  assert(component && "AddComponent with no component");
+  Component* c = component.get();
+  c->gameObject_ = this;
+  components_.push_back(std::move(component));
+  if (!template_ && !destroyed_) world_->RefreshComponent(*c, activeInHierarchy());
+  return c;
+}
+
+std::vector<Component*> GameObject::components() const {
+  std::vector<Component*> out;
+  out.reserve(components_.size());
+  for (auto& c : components_)
+    if (!c->destroyed_) out.push_back(c.get());
+  return out;
+}
+
+GameObject* GameObject::FindDescendant(std::string_view name) const {
+  for (Transform* child : transform_.children()) {
+    GameObject& go = child->gameObject();
+    if (go.destroyed_) continue;
+    if (go.name_ == name) return &go;
+    if (GameObject* found = go.FindDescendant(name)) return found;
+  }
+  return nullptr;
+}
+
+// ---- Component ------------------------------------------------------------------------------
+
+Transform& Component::transform() const { return gameObject_->transform(); }
+World& Component::world() const { return gameObject_->world(); }
+
+void Component::enabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  if (gameObject_ && !gameObject_->template_ && !destroyed_)
+    gameObject_->world_->RefreshComponent(*this, gameObject_->activeInHierarchy());
+}
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+  if (destroyed_ || !gameObject_->activeInHierarchy()) {
+    Log::Warning("Routine '" + std::string(TypeName()) + "' couldn't be started because the game object '" +
+                 gameObject_->name() + "' is inactive");
+    return {};
+  }
+  return world().routines().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineHandle handle) { world().routines().Stop(handle); }
+
+void Component::StopAllRoutines() { world().routines().StopAllOwnedBy(*this); }
+
+}  // namespace Tarvio::Engine

@@ -1,0 +1,77 @@
+#pragma once
+// Base of everything a handle can point at in a scene: game objects, transforms, components.
+
+#include <cassert>
+#include <cstddef>
+#include <type_traits>
+
+#include "platform/core/Handle.h"
+
+namespace Tarvio::Engine {
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  HandleId handle() const { return handle_; }
+  /// The live object behind a handle, or null once it was destroyed.
+  static Object* Resolve(HandleId id);
+
+ private:
+  friend class World;
+  friend class Instantiator;
+  // Called when the object is destroyed: from now on every handle to it reads null.
+  void ReleaseHandle();
+
+  HandleId handle_;
+  Object* cloneOf_ = nullptr;  // scratch for Instantiate: the copy made of this object
+};
+
+/// A handle to an object of type T (a GameObject, a Transform or a component). Reads as null
+/// once the target is destroyed; check it (`if (ref)`) before use across frames.
+template <class T>
+class Ref {
+ public:
+  constexpr Ref() = default;
+  constexpr Ref(std::nullptr_t) {}
+  Ref(T* ptr) : id_(ptr ? static_cast<const Object*>(ptr)->handle() : HandleId{}) {}
+  template <class U>
+    requires std::is_base_of_v<T, U>
+  Ref(const Ref<U>& other) : id_(other.id()) {}
+
+  T* Get() const { return static_cast<T*>(Object::Resolve(id_)); }
+  T* operator->() const {
+    T* p = Get();
+    assert(p && "dereferencing a null or destroyed Ref");
+    return p;
+  }
+  T& operator*() const { return *operator->(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+  /// Two refs are equal when they point at the same live object, or are both null.
+  template <class U>
+  bool operator==(const Ref<U>& o) const {
+    return id_ == o.id() || (Get() == nullptr && o.Get() == nullptr);
+  }
+  bool operator==(const T* p) const { return Get() == p; }
+
+  HandleId id() const { return id_; }
+  static Ref FromId(HandleId id) {
+    Ref r;
+    r.id_ = id;
+    return r;
+  }
+  /// Checked down-cast: null when the target is not a U.
+  template <class U>
+  Ref<U> As() const {
+    return Ref<U>(dynamic_cast<U*>(Get()));
+  }
+
+ private:
+  HandleId id_;
+};
+
+}  // namespace Tarvio::Engine

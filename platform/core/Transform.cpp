@@ -1,0 +1,148 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+
+namespace Tarvio::Engine {
+
+Vec3 Transform::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::position(Vec3 p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+Quat Transform::rotation() const {
+  return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+}
+
+void Transform::rotation(const Quat& q) {
+  localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+}
+
+Vec3 Transform::lossyScale() const {
+  return parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, const Quat& q) {
+  position(p);
+  rotation(q);
+}
+
+Mat4 Transform::localToWorldMatrix() const {
+  Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+Vec3 Transform::TransformPoint(Vec3 p) const {
+  // Walk up without building matrices: scale, rotate, translate at each level.
+  Vec3 r = localPosition_ + localRotation_ * Vec3::Scale(localScale_, p);
+  return parent_ ? parent_->TransformPoint(r) : r;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 worldPoint) const {
+  Vec3 p = parent_ ? parent_->InverseTransformPoint(worldPoint) : worldPoint;
+  Vec3 unrotated = localRotation_.Inverse() * (p - localPosition_);
+  auto safeDiv = [](float v, float s) { return s == 0.0f ? 0.0f : v / s; };
+  return {safeDiv(unrotated.x, localScale_.x), safeDiv(unrotated.y, localScale_.y),
+          safeDiv(unrotated.z, localScale_.z)};
+}
+
+Vec3 Transform::TransformVector(Vec3 v) const {
+  Vec3 r = localRotation_ * Vec3::Scale(localScale_, v);
+  return parent_ ? parent_->TransformVector(r) : r;
+}
+
+void Transform::Translate(Vec3 delta, Space relativeTo) {
+  position(position() + (relativeTo == Space::Self ? TransformDirection(delta) : delta));
+}
+
+void Transform::Rotate(Vec3 euler, Space relativeTo) {
+  Quat q = Quat::Euler(euler);
+  if (relativeTo == Space::Self) localRotation(localRotation_ * q);
+  else rotation(q * rotation());
+}
+
+void Transform::Rotate(Vec3 axis, float degrees, Space relativeTo) {
+  Quat q = Quat::AngleAxis(degrees, axis);
+  if (relativeTo == Space::Self) localRotation(localRotation_ * q);
+  else rotation(q * rotation());
+}
+
+void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
+  Quat q = Quat::AngleAxis(degrees, axis);
+  position(point + q * (position() - point));
+  rotation(q * rotation());
+}
+
+void Transform::LookAt(Vec3 target, Vec3 worldUp) {
+  Vec3 d = target - position();
+  if (d.SqrMagnitude() < 1e-12f) return;
+  rotation(Quat::LookRotation(d, worldUp));
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  gameObject_->world().Reparent(*this, newParent, worldPositionStays);
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+int Transform::GetSiblingIndex() const {
+  const auto& list = parent_ ? parent_->children_
+                             : (gameObject_->isTemplate() ? gameObject_->world().templateRoots_
+                                                          : gameObject_->world().sceneRoots_);
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  auto& list = parent_ ? parent_->children_
+                       : (gameObject_->isTemplate() ? gameObject_->world().templateRoots_
+                                                    : gameObject_->world().sceneRoots_);
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  list.erase(it);
+  index = std::clamp(index, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : cur->children_)
+      if (!c->gameObject_->destroyed() && c->gameObject_->name() == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Transform*>(cur);
+}
+
+void Transform::DetachChildren() {
+  auto kids = children_;
+  for (Transform* c : kids) c->SetParent(nullptr, true);
+}
+
+}  // namespace Tarvio::Engine

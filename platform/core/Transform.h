@@ -1,0 +1,93 @@
+#pragma once
+// Position, rotation and scale of a game object, relative to its parent, with ordered children.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/math/Math.h"
+
+namespace Tarvio::Engine {
+
+class GameObject;
+
+enum class Space { Self, World };
+
+class Transform final : public Object {
+ public:
+  explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+
+  GameObject& gameObject() const { return *gameObject_; }
+
+  Vec3 localPosition() const { return localPosition_; }
+  void localPosition(Vec3 p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void localRotation(const Quat& q) { localRotation_ = q.Normalized(); }
+  Vec3 localScale() const { return localScale_; }
+  void localScale(Vec3 s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+  void localEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+
+  Vec3 position() const;
+  void position(Vec3 worldPosition);
+  Quat rotation() const;
+  void rotation(const Quat& worldRotation);
+  Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+  void eulerAngles(Vec3 e) { rotation(Quat::Euler(e)); }
+  /// World scale, ignoring any skew from rotated non-uniform parents.
+  Vec3 lossyScale() const;
+  void SetPositionAndRotation(Vec3 p, const Quat& q);
+
+  Vec3 forward() const { return rotation() * Vec3::Forward(); }
+  Vec3 right() const { return rotation() * Vec3::Right(); }
+  Vec3 up() const { return rotation() * Vec3::Up(); }
+  /// Turns the object so its forward points along `direction` (world up kept as up).
+  void forward(Vec3 direction) { rotation(Quat::LookRotation(direction, Vec3::Up())); }
+
+  Mat4 localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const { return localToWorldMatrix().InverseAffine(); }
+  Vec3 TransformPoint(Vec3 localPoint) const;
+  Vec3 InverseTransformPoint(Vec3 worldPoint) const;
+  /// Rotates a direction from local to world space (scale ignored).
+  Vec3 TransformDirection(Vec3 localDirection) const { return rotation() * localDirection; }
+  Vec3 InverseTransformDirection(Vec3 worldDirection) const { return rotation().Inverse() * worldDirection; }
+  /// Local to world for a vector (scale applied, position ignored).
+  Vec3 TransformVector(Vec3 v) const;
+
+  void Translate(Vec3 delta, Space relativeTo = Space::Self);
+  void Rotate(Vec3 eulerDegrees, Space relativeTo = Space::Self);
+  void Rotate(Vec3 axis, float degrees, Space relativeTo = Space::Self);
+  void RotateAround(Vec3 point, Vec3 axis, float degrees);
+  void LookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::Up());
+  void LookAt(const Transform& target, Vec3 worldUp = Vec3::Up()) { LookAt(target.position(), worldUp); }
+
+  Transform* parent() const { return parent_; }
+  /// Reparents; with `worldPositionStays` the world pose is kept, otherwise the local one.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  Transform& root();
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const { return children_.at(static_cast<size_t>(index)); }
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  bool IsChildOf(const Transform& ancestor) const;
+  /// Child by name, or by a slash-separated path of names ("Body/Head").
+  Transform* Find(std::string_view path) const;
+  void DetachChildren();
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class Instantiator;
+
+  GameObject* gameObject_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace Tarvio::Engine

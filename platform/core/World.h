@@ -1,0 +1,175 @@
+#pragma once
+// A scene with its objects, clocks, random source, routines and systems, and the frame loop:
+//
+//   pending OnStarts → fixed steps of 0.02 s game time (OnFixedUpdate, physics, triggers) →
+//   OnUpdate → routines waiting for a frame, a time or a condition → tweens/animators →
+//   OnLateUpdate → render → end-of-frame routines → removal of destroyed objects.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/Time.h"
+#include "platform/core/WorldSystem.h"
+
+namespace Tarvio::Engine {
+
+struct WorldConfig {
+  uint64_t seed = 1;
+};
+
+class World {
+ public:
+  explicit World(WorldConfig config = {});
+  /// Destroys every object (OnDisable/OnDestroy), ends the routines and systems, and resets
+  /// the statics registered by higher layers.
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The most recently created world still alive.
+  static World* Current();
+
+  // ---- objects ----
+  /// A new active object in the scene (or under `parent`, which may be a template's object).
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  /// A new template root: outside the scene, never gets lifecycle calls.
+  GameObject* CreateTemplate(std::string name);
+  /// Copies `original` (a template or a scene object) into the scene at a world pose.
+  GameObject* Instantiate(const GameObject& original, Vec3 position, const Quat& rotation,
+                          Transform* parent = nullptr);
+  /// Copies `original` under `parent` keeping its local pose.
+  GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+  /// Marks for destruction at the end of this frame, or once `delay` seconds of game time passed.
+  void Destroy(GameObject* object, float delay = 0.0f);
+  void Destroy(Component* component, float delay = 0.0f);
+  /// Destroys at once: callbacks run now and every handle reads null when this returns.
+  void DestroyImmediate(GameObject* object);
+  void DestroyImmediate(Component* component);
+
+  // ---- queries ----
+  std::vector<GameObject*> roots() const;
+  std::vector<GameObject*> templates() const;
+  GameObject* Find(std::string_view name) const;  // first scene object with this name
+  GameObject* FindWithTag(std::string_view tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Transform* r : sceneRoots_)
+      if (auto* t = r->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Transform* r : sceneRoots_) {
+      auto part = r->gameObject().GetComponentsInChildren<T>(includeInactive);
+      out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+  }
+  size_t objectCount() const { return objects_.size(); }
+
+  // ---- frame loop ----
+  /// Runs one frame of `realDeltaSeconds` of real time (scaled by timeScale for game time).
+  void Step(double realDeltaSeconds);
+  /// The headless runner: `frames` frames of `frameSeconds` each, for game and real time alike.
+  void RunFrames(int frames, double frameSeconds = 1.0 / 60.0);
+  void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
+
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+  Random& random() { return random_; }
+  RoutineScheduler& routines() { return routines_; }
+
+  // ---- systems ----
+  template <class T, class... A>
+  T& AddSystem(A&&... args) {
+    auto s = std::make_unique<T>(std::forward<A>(args)...);
+    T& ref = *s;
+    systems_.push_back({std::type_index(typeid(T)), std::move(s)});
+    return ref;
+  }
+  template <class T>
+  T* GetSystem() const {
+    for (auto& [type, s] : systems_)
+      if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+    return nullptr;
+  }
+  template <class T>
+  T& GetOrAddSystem() {
+    if (T* s = GetSystem<T>()) return *s;
+    return AddSystem<T>();
+  }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  friend class Instantiator;
+
+  GameObject* NewObject(std::string name, bool isTemplate);
+  void AttachRoot(GameObject& go);
+  void DetachFromParent(GameObject& go);
+  void Reparent(Transform& child, Transform* newParent, bool worldPositionStays);
+  /// Brings every component under `root` in line with its object's active state.
+  void RefreshActivation(GameObject& root);
+  void RefreshComponent(Component& c, bool objectActive);
+  void AddToLists(Component& c);
+  void RemoveFromLists(Component& c);
+  void CompactLists();
+  void RunPendingStarts();
+  void RunDueDestroys();
+  void DestroyObjectNow(GameObject& go);
+  void DestroyComponentNow(Component& c);
+  void FlushGraveyard();
+  template <class F>
+  void ForEachLive(F&& f);
+
+  TimeState time_;
+  Random random_;
+  RoutineScheduler routines_;
+  World* previous_ = nullptr;
+
+  std::vector<GameObject*> objects_;  // every object, scene and templates; owned
+  std::vector<Transform*> sceneRoots_;
+  std::vector<Transform*> templateRoots_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> updateList_;
+  size_t listHoles_ = 0;
+  int iterating_ = 0;
+
+  struct DestroyRequest {
+    HandleId target;
+    double dueTime;
+  };
+  std::vector<DestroyRequest> destroyQueue_;
+  std::vector<GameObject*> graveyardObjects_;
+  std::vector<std::pair<HandleId, Component*>> graveyardComponents_;  // owner handle, component
+
+  std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+  bool tearingDown_ = false;
+};
+
+/// Shortcuts through the object's own world.
+inline GameObject* Instantiate(const GameObject& original, Vec3 position, const Quat& rotation,
+                               Transform* parent = nullptr) {
+  return original.world().Instantiate(original, position, rotation, parent);
+}
+inline GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr) {
+  return original.world().Instantiate(original, parent);
+}
+inline void Destroy(GameObject* object, float delay = 0.0f) {
+  if (object) object->world().Destroy(object, delay);
+}
+inline void Destroy(Component* component, float delay = 0.0f) {
+  if (component) component->world().Destroy(component, delay);
+}
+
+}  // namespace Tarvio::Engine
