@@ -1,1 +1,86 @@
-int main() { return 0; }
+// The Tarvio program: command line, world assembly and the frame loop, windowed or headless.
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+
+namespace {
+
+using namespace Tarvio::Engine;
+
+std::atomic<bool> gQuitRequested{false};
+void OnSignal(int) { gQuitRequested = true; }
+
+struct Options {
+  bool headless = false;
+  int frames = -1;  // -1: run until asked to quit
+  std::string dataDir;
+  uint64_t seed = 1;
+};
+
+int Run(const Options& opt) {
+  namespace fs = std::filesystem;
+  fs::path dataDir = opt.dataDir.empty() ? PrefStore::DefaultDataDir() : fs::path(opt.dataDir);
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (ec) {
+    Log::Error("cannot create the data folder " + dataDir.string() + ": " + ec.message());
+    return 2;
+  }
+  PrefOpenError error;
+  auto prefs = PrefStore::Open(dataDir / PrefStore::kFileName, &error);
+  if (!prefs) {
+    Log::Error(error.message);
+    return 3;
+  }
+  Log::Info("Preference store: " + (dataDir / PrefStore::kFileName).string());
+
+  World world(WorldConfig{opt.seed});
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  // Headless frames are a fixed 1/60 s of game and real time, so a seeded run repeats exactly;
+  // windowed frames follow the wall clock.
+  constexpr double kFrame = 1.0 / 60.0;
+  auto last = std::chrono::steady_clock::now();
+  for (int frame = 0; (opt.frames < 0 || frame < opt.frames) && !gQuitRequested; ++frame) {
+    if (opt.headless) {
+      world.Step(kFrame);
+      continue;
+    }
+    auto next = last + std::chrono::duration<double>(kFrame);
+    std::this_thread::sleep_until(next);
+    auto now = std::chrono::steady_clock::now();
+    world.Step(std::chrono::duration<double>(now - last).count());
+    last = now;
+  }
+  world.SendApplicationQuit();
+  prefs->Save();
+  Log::Info("Stopped after " + std::to_string(world.time().frameCount) + " frames");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  CLI::App app{"Tarvio: pick a monster, fight through the levels, collect and evolve."};
+  app.add_flag("--headless", opt.headless, "Run without a window or sound device");
+  app.add_option("--frames", opt.frames, "Number of frames to run, then quit (default: until closed)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--data-dir", opt.dataDir, "Folder for the saved game (default: the user's data folder)");
+  app.add_option("--seed", opt.seed, "Seed of the random source");
+  CLI11_PARSE(app, argc, argv);
+  return Run(opt);
+}
