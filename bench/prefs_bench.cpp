@@ -39,7 +39,7 @@ class TempStore {
   std::string message_;
 };
 
-const std::array<std::string, 8> kKeys = {"audio.music", "audio.sfx",   "video.quality",
+const std::array<std::string, 8> kKeys = {"audio.music", "audio.sfx",    "video.quality",
                                           "video.fps",   "input.invert", "input.sens",
                                           "game.level",  "game.coins"};
 

@@ -2,13 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -116,7 +114,8 @@ class Query {
   sqlite3_stmt* Stmt() const { return stmt_; }
   std::string Text(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)))
+             : std::string();
   }
 
  private:
@@ -125,31 +124,31 @@ class Query {
 };
 
 // Checks the first bytes ourselves so SQLite never acts on a file that is not a database (it
-// would, for example, replay a stray "-journal" beside it into the file).
-std::optional<Failure> CheckHeader(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+// would, for example, replay a stray "-journal" beside it into the file). The read goes through
+// SQLite's own handle: opening and closing a second descriptor would drop the POSIX locks this
+// process holds on the file, including the lock of a store that already has it open.
+std::optional<Failure> CheckHeader(sqlite3* db) {
+  sqlite3_file* handle = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &handle) != SQLITE_OK ||
+      !handle || !handle->pMethods) {
+    return Failure{PrefOpenError::Kind::CannotOpen, "cannot read the file"};
+  }
+  sqlite3_int64 size = 0;
+  if (int rc = handle->pMethods->xFileSize(handle, &size); rc != SQLITE_OK) {
     return Failure{PrefOpenError::Kind::CannotOpen,
-                   std::string("cannot read the file: ") + std::strerror(errno)};
+                   std::string("cannot read the file: ") + sqlite3_errstr(rc)};
   }
+  if (size == 0) return std::nullopt;  // an empty file is an empty database
   std::array<char, 100> header{};
-  size_t got = 0;
-  while (got < header.size()) {
-    ssize_t n = ::read(fd, header.data() + got, header.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return Failure{PrefOpenError::Kind::CannotOpen,
-                     std::string("cannot read the file: ") + std::strerror(err)};
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+  if (size < static_cast<sqlite3_int64>(header.size())) {
+    return Failure{PrefOpenError::Kind::NotADatabase, "not an SQLite database"};
   }
-  ::close(fd);
-  if (got == 0) return std::nullopt;  // an empty file is an empty database
+  if (int rc = handle->pMethods->xRead(handle, header.data(), header.size(), 0); rc != SQLITE_OK) {
+    return Failure{PrefOpenError::Kind::CannotOpen,
+                   std::string("cannot read the file: ") + sqlite3_errstr(rc)};
+  }
   static constexpr char kMagic[] = "SQLite format 3";  // followed by a NUL, part of the magic
-  if (got < header.size() || std::memcmp(header.data(), kMagic, sizeof(kMagic)) != 0) {
+  if (std::memcmp(header.data(), kMagic, sizeof(kMagic)) != 0) {
     return Failure{PrefOpenError::Kind::NotADatabase, "not an SQLite database"};
   }
   return std::nullopt;
@@ -162,7 +161,12 @@ std::optional<Failure> CheckIntegrity(sqlite3* db) {
     std::string line = q.Text(0);
     if (line != "ok") problems.push_back(std::move(line));
   }
-  if (!q.Ok()) return SqliteFailure(db, q.Code(), "reading the database");
+  if (!q.Ok()) {
+    if ((q.Code() & 0xff) != SQLITE_CORRUPT)
+      return SqliteFailure(db, q.Code(), "reading the database");
+    return Failure{PrefOpenError::Kind::Damaged,
+                   std::string("damaged, the integrity check failed: ") + sqlite3_errmsg(db)};
+  }
   if (problems.empty()) return std::nullopt;
   std::string detail = "damaged, the integrity check reports: ";
   for (size_t i = 0; i < problems.size(); ++i) detail += (i ? "; " : "") + problems[i];
@@ -218,7 +222,8 @@ std::optional<Failure> CheckSchema(sqlite3* db, bool* hasTable) {
     const char* type;
     int pk;
   };
-  static constexpr Column kColumns[] = {{"key", "TEXT", 1}, {"kind", "INTEGER", 0}, {"value", "", 0}};
+  static constexpr Column kColumns[] = {
+      {"key", "TEXT", 1}, {"kind", "INTEGER", 0}, {"value", "", 0}};
   Query cols(db, "SELECT name, upper(type), pk FROM pragma_table_info('prefs') ORDER BY cid");
   std::string found;
   bool match = true;
@@ -248,7 +253,8 @@ std::optional<Failure> LoadValues(sqlite3* db, ValueMap* values) {
     int64_t kind = sqlite3_column_int64(s, 1);
     int type = sqlite3_column_type(s, 2);
     int64_t n = sqlite3_column_int64(s, 2);
-    bool ok = sqlite3_column_type(s, 0) == SQLITE_TEXT && sqlite3_column_type(s, 1) == SQLITE_INTEGER;
+    bool ok =
+        sqlite3_column_type(s, 0) == SQLITE_TEXT && sqlite3_column_type(s, 1) == SQLITE_INTEGER;
     Value v;
     if (ok && kind == kKindInt && type == SQLITE_INTEGER && n >= INT32_MIN && n <= INT32_MAX) {
       v = static_cast<int32_t>(n);
@@ -297,8 +303,8 @@ struct PrefStore::Impl {
   }
 
   std::string Describe(std::string_view doing) const {
-    return "prefs file " + Quoted(file.string()) + ": " + std::string(doing) + " failed: " +
-           sqlite3_errmsg(db);
+    return "prefs file " + Quoted(file.string()) + ": " + std::string(doing) +
+           " failed: " + sqlite3_errmsg(db);
   }
 
   // SQLITE_STATIC is safe: Run() unbinds before the caller's text goes away.
@@ -306,15 +312,18 @@ struct PrefStore::Impl {
     return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
   }
 
-  // Steps a write statement whose binding gave `bindRc`; returns the error text, empty on
-  // success.
-  std::string Run(sqlite3_stmt* stmt, int bindRc, std::string_view doing) {
+  // Steps a write statement whose binding gave `bindRc`; returns the error text ("<verb> '<key>'
+  // failed: ..."), empty on success.
+  std::string Run(sqlite3_stmt* stmt, int bindRc, std::string_view verb,
+                  std::optional<std::string_view> key) {
+    int rc = bindRc == SQLITE_OK ? sqlite3_step(stmt) : bindRc;
     std::string error;
-    if (bindRc != SQLITE_OK) {
-      error = "prefs file " + Quoted(file.string()) + ": " + std::string(doing) +
-              " failed: " + sqlite3_errstr(bindRc);
-    } else if (sqlite3_step(stmt) != SQLITE_DONE) {
-      error = Describe(doing);
+    if (rc != SQLITE_DONE) {
+      std::string doing(verb);
+      if (key) doing += " " + Quoted(*key);
+      error = bindRc == SQLITE_OK ? Describe(doing)
+                                  : "prefs file " + Quoted(file.string()) + ": " + doing +
+                                        " failed: " + sqlite3_errstr(bindRc);
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -348,7 +357,7 @@ struct PrefStore::Impl {
         sqlite3_bind_int(upsert, 2, kKindText);
         if (rc == SQLITE_OK) rc = BindText(upsert, 3, std::get<std::string>(value));
       }
-      error = Run(upsert, rc, "writing " + Quoted(key));
+      error = Run(upsert, rc, "writing", key);
       if (error.empty()) {
         if (it != values.end()) {
           it->second = std::move(value);
@@ -390,7 +399,6 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& file,
     if (!std::filesystem::is_regular_file(status)) {
       return fail({PrefOpenError::Kind::CannotOpen, "not a regular file"});
     }
-    if (auto f = CheckHeader(path)) return fail(*f);
   } else if (!std::filesystem::is_directory(path.parent_path(), ec)) {
     return fail({PrefOpenError::Kind::CannotOpen,
                  "the folder " + Quoted(path.parent_path().string()) + " does not exist"});
@@ -410,17 +418,18 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& file,
     if (impl->db && walHasData) {
       sqlite3_db_config(impl->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
+    // A file this call created is left in place: it is an empty database, and deleting it could
+    // pull it from under another instance that created it at the same moment.
     impl.reset();
-    if (!existed) {
-      std::filesystem::remove(path, ec);
-      std::filesystem::remove(walPath, ec);
-    }
     return fail(std::move(f));
   };
 
   if (rc != SQLITE_OK) return failOpen(SqliteFailure(impl->db, rc, "opening"));
   sqlite3* db = impl->db;
   sqlite3_extended_result_codes(db, 1);
+  if (existed) {
+    if (auto f = CheckHeader(db)) return failOpen(*f);
+  }
   if (sqlite3_db_readonly(db, "main") == 1) {
     return failOpen({PrefOpenError::Kind::CannotOpen, "the file is read-only"});
   }
@@ -444,6 +453,11 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::filesystem::path& file,
     if (auto f = LoadValues(db, &impl->values)) return failOpen(*f);
   }
 
+  // Each set appends every page it changed to the WAL, usually one leaf, so the page size is the
+  // cost of a set. Only takes effect while the file is still empty.
+  if (!hasTable) {
+    if (auto f = Exec(db, "PRAGMA page_size=1024", "setting the page size")) return failOpen(*f);
+  }
   {
     Query q(db, "PRAGMA journal_mode=WAL");
     std::string mode = q.Next() ? q.Text(0) : std::string();
@@ -520,8 +534,12 @@ bool PrefStore::HasKey(std::string_view key) const {
   return impl_->values.find(key) != impl_->values.end();
 }
 
-bool PrefStore::SetInt(std::string_view key, int32_t value) { return impl_->Set(key, value); }
-bool PrefStore::SetFloat(std::string_view key, float value) { return impl_->Set(key, value); }
+bool PrefStore::SetInt(std::string_view key, int32_t value) {
+  return impl_->Set(key, value);
+}
+bool PrefStore::SetFloat(std::string_view key, float value) {
+  return impl_->Set(key, value);
+}
 bool PrefStore::SetString(std::string_view key, std::string_view value) {
   return impl_->Set(key, std::string(value));
 }
@@ -533,7 +551,7 @@ bool PrefStore::DeleteKey(std::string_view key) {
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return true;
     int rc = Impl::BindText(impl_->erase, 1, key);
-    error = impl_->Run(impl_->erase, rc, "deleting " + Quoted(key));
+    error = impl_->Run(impl_->erase, rc, "deleting", key);
     if (error.empty()) {
       impl_->values.erase(it);
       impl_->unsaved = true;
@@ -549,7 +567,7 @@ bool PrefStore::DeleteAll() {
   {
     std::lock_guard lock(impl_->mutex);
     if (impl_->values.empty()) return true;
-    error = impl_->Run(impl_->eraseAll, SQLITE_OK, "deleting all entries");
+    error = impl_->Run(impl_->eraseAll, SQLITE_OK, "deleting all entries", std::nullopt);
     if (error.empty()) {
       impl_->values.clear();
       impl_->unsaved = true;
@@ -579,6 +597,8 @@ bool PrefStore::Save() {
   return false;
 }
 
-const std::filesystem::path& PrefStore::File() const { return impl_->file; }
+const std::filesystem::path& PrefStore::File() const {
+  return impl_->file;
+}
 
 }  // namespace Tarvio::Engine

@@ -8,7 +8,8 @@
 // process; a power loss can drop sets made after the last Save().
 // Floats are stored as their 32-bit pattern in an INTEGER column, so NaN payloads and -0 survive.
 // The store holds an exclusive lock on the file while open; a second open (any process) fails
-// with PrefOpenError::Kind::InUse after a short wait instead of sharing the file.
+// with PrefOpenError::Kind::InUse after a short wait instead of sharing the file. The lock is a
+// POSIX one: other code in this process that opens and closes the file (a copy, a stream) drops it.
 // All methods are safe to call from several threads.
 
 #include <cstdint>
@@ -40,8 +41,8 @@ class PrefStore {
   static std::unique_ptr<PrefStore> Open(const std::filesystem::path& file,
                                          PrefOpenError* error = nullptr);
 
-  /// $XDG_DATA_HOME/tarvio, else $HOME/.local/share/tarvio; empty when neither is known.
-  /// The folder is not created.
+  /// $XDG_DATA_HOME/tarvio, else <home>/.local/share/tarvio with home from $HOME or the user
+  /// database; empty when no home is known. The folder is not created.
   static std::filesystem::path DefaultDataDir();
 
   ~PrefStore();

@@ -46,14 +46,15 @@ void WriteBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::vector<std::string> SideFiles(const fs::path& file) {
-  std::vector<std::string> found;
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    fs::path side = file;
-    side += suffix;
-    if (fs::exists(side)) found.push_back(side.string());
+// The file and its SQLite side files, each as its bytes or absent.
+std::vector<std::optional<std::string>> FileSet(const fs::path& file) {
+  std::vector<std::optional<std::string>> bytes;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    fs::path path = file;
+    path += suffix;
+    bytes.push_back(ReadBytes(path));
   }
-  return found;
+  return bytes;
 }
 
 // Builds hostile files with the library itself, outside the store.
@@ -259,13 +260,16 @@ struct BadFile {
   const char* says;  // part of the message
 };
 
+void PrintTo(const BadFile& bad, std::ostream* os) {
+  *os << bad.name;
+}
+
 class PrefStoreBadFileTest : public PrefStoreTest, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(PrefStoreBadFileTest, OpenFailsClearlyAndLeavesTheFileAlone) {
   fs::path file = GetParam().make(dir_);
   ASSERT_FALSE(HasFailure());
-  const std::optional<std::string> before = ReadBytes(file);
-  const std::vector<std::string> sideBefore = SideFiles(file);
+  const auto before = FileSet(file);
   const bool folderExisted = fs::exists(file.parent_path());
 
   PrefOpenError error;
@@ -275,8 +279,7 @@ TEST_P(PrefStoreBadFileTest, OpenFailsClearlyAndLeavesTheFileAlone) {
   EXPECT_NE(error.message.find(file.string()), std::string::npos) << error.message;
   EXPECT_NE(error.message.find(GetParam().says), std::string::npos) << error.message;
   store.reset();
-  EXPECT_EQ(ReadBytes(file), before);
-  EXPECT_EQ(SideFiles(file), sideBefore);
+  EXPECT_TRUE(FileSet(file) == before) << "the file or a side file changed";
   EXPECT_EQ(fs::exists(file.parent_path()), folderExisted);
 }
 
@@ -290,18 +293,22 @@ fs::path MakeStore(const fs::path& dir, int entries) {
   return file;
 }
 
-fs::path MakeDamagedStore(const fs::path& dir) {
-  fs::path file = MakeStore(dir, 300);
+void DamageMiddlePage(const fs::path& file) {
   std::string bytes = ReadBytes(file).value_or("");
   EXPECT_GE(bytes.size(), 100u);
-  if (bytes.size() < 100) return file;
-  size_t pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+  if (bytes.size() < 100) return;
+  size_t pageSize =
+      (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
   size_t pages = bytes.size() / pageSize;
   EXPECT_GE(pages, 8u);
   size_t middle = pages / 2;
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(middle * pageSize), pageSize, '\xa5');
   WriteBytes(file, bytes);
+}
 
+fs::path MakeDamagedStore(const fs::path& dir) {
+  fs::path file = MakeStore(dir, 300);
+  DamageMiddlePage(file);
   fs::path copy = dir / "verdict.sqlite";
   fs::copy_file(file, copy);
   EXPECT_FALSE(PassesIntegrityCheck(copy));
@@ -309,8 +316,26 @@ fs::path MakeDamagedStore(const fs::path& dir) {
   return file;
 }
 
+// A damaged main file whose WAL still holds committed sets from a run that was killed: the
+// rejecting open must not checkpoint them into the file or drop the WAL.
+fs::path MakeDamagedStoreWithPendingWal(const fs::path& dir) {
+  fs::path file = MakeStore(dir, 300);
+  int code = RunInChild([&] {
+    auto store = PrefStore::Open(file);
+    if (!store || !store->SetInt("late", 1)) return 1;
+    raise(SIGKILL);
+    return 2;
+  });
+  EXPECT_EQ(code, -SIGKILL);
+  fs::path wal = file;
+  wal += "-wal";
+  EXPECT_GT(fs::file_size(wal), 0u);
+  DamageMiddlePage(file);
+  return file;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Files, PrefStoreBadFileTest,
+    PrefStore, PrefStoreBadFileTest,
     ::testing::Values(
         BadFile{"ShortText",
                 [](const fs::path& dir) {
@@ -327,7 +352,10 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 Kind::NotADatabase, "not an SQLite database"},
         BadFile{"DamagedPage", MakeDamagedStore, Kind::Damaged, "integrity check"},
-        BadFile{"MissingFolder", [](const fs::path& dir) { return dir / "absent" / "prefs.sqlite"; },
+        BadFile{"DamagedPageWithPendingWal", MakeDamagedStoreWithPendingWal, Kind::Damaged,
+                "integrity check"},
+        BadFile{"MissingFolder",
+                [](const fs::path& dir) { return dir / "absent" / "prefs.sqlite"; },
                 Kind::CannotOpen, "does not exist"},
         BadFile{"OtherAppsDatabase",
                 [](const fs::path& dir) {
@@ -357,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
                   return file;
                 },
                 Kind::Incompatible, "version 2"},
-        BadFile{"UnreadableEntry",
+        BadFile{"EntryBreakingTableChecks",
                 [](const fs::path& dir) {
                   fs::path file = MakeStore(dir, 3);
                   Sql(file,
@@ -365,8 +393,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "UPDATE prefs SET kind = 0 WHERE key = 'entry.1';");
                   return file;
                 },
+                Kind::Damaged, "CHECK constraint"},
+        BadFile{"UncheckedUnreadableEntry",
+                [](const fs::path& dir) {
+                  fs::path file = MakeStore(dir, 3);
+                  Sql(file,
+                      "ALTER TABLE prefs RENAME TO old;"
+                      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL,"
+                      " value NOT NULL) WITHOUT ROWID;"
+                      "INSERT INTO prefs SELECT * FROM old; DROP TABLE old;"
+                      "UPDATE prefs SET kind = 0 WHERE key = 'entry.1';");
+                  return file;
+                },
                 Kind::Incompatible, "'entry.1'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadFile>& p) { return std::string(p.param.name); });
 
 TEST_F(PrefStoreTest, ReadOnlyFileFailsToOpen) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
@@ -459,6 +499,8 @@ TEST_F(PrefStoreTest, FailedWriteKeepsTheOldValueAndTheStoreWorking) {
     ++value;
     if (!store->SetInt("counter", value)) _exit(4);
     if (write(reportFd, &value, sizeof value) != sizeof value) _exit(5);
+    // Checkpoints now and then, so some kills land inside one.
+    if (value % 32 == 0 && !store->Save()) _exit(6);
   }
   _exit(0);
 }
@@ -509,8 +551,8 @@ TEST_F(PrefStoreTest, CommittedSetsSurviveSigkill) {
     // Even rounds may kill the child while it opens (the first one while it creates the file);
     // odd rounds kill it mid-stream.
     if (round % 2 == 1) {
-      EXPECT_TRUE(ReadReports(fds[0], Clock::now() + std::chrono::seconds(5), true, &reported,
-                              &pending))
+      EXPECT_TRUE(
+          ReadReports(fds[0], Clock::now() + std::chrono::seconds(5), true, &reported, &pending))
           << "the writer reported nothing";
     }
     ReadReports(fds[0], Clock::now() + std::chrono::microseconds(delayUs(rng)), false, &reported,
