@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cassert>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -160,23 +161,41 @@ struct FieldTraits<bool> : PlainFieldTraits<bool> {
   static void Write(const bool& v, Json& out, const FieldWriter&) { out = v; }
 };
 
+namespace detail {
+/// Reads an integral JSON number into T, refusing values T cannot hold and non-integral reals.
+template <class T>
+bool ReadInteger(T& v, const Json& j, FieldReader& r) {
+  using L = std::numeric_limits<T>;
+  if (j.is_number_unsigned()) {
+    uint64_t x = j.get<uint64_t>();
+    if (x > static_cast<uint64_t>(L::max())) return ReadError(r, "integer in range", j), false;
+    v = static_cast<T>(x);
+    return true;
+  }
+  if (j.is_number_integer()) {
+    int64_t x = j.get<int64_t>();
+    if (x < static_cast<int64_t>(L::min()) || (x > 0 && static_cast<uint64_t>(x) > static_cast<uint64_t>(L::max())))
+      return ReadError(r, "integer in range", j), false;
+    v = static_cast<T>(x);
+    return true;
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    // Compare in double before converting: an out-of-range conversion is undefined.
+    constexpr double lo = static_cast<double>(L::min());
+    constexpr double hi = static_cast<double>(L::max());
+    if (!(d >= lo && d <= hi) || d != std::trunc(d)) return ReadError(r, "integer in range", j), false;
+    v = static_cast<T>(d);
+    return true;
+  }
+  ReadError(r, "integer", j);
+  return false;
+}
+}  // namespace detail
+
 template <class T>
 struct IntegerFieldTraits : PlainFieldTraits<T> {
-  static void Read(T& v, const Json& j, FieldReader& r) {
-    if (j.is_number_integer()) {
-      auto x = j.get<int64_t>();
-      if (x < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-          x > static_cast<int64_t>(std::numeric_limits<T>::max())) {
-        detail::ReadError(r, "integer in range", j);
-        return;
-      }
-      v = static_cast<T>(x);
-    } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<int64_t>(j.get<double>()))) {
-      v = static_cast<T>(j.get<double>());
-    } else {
-      detail::ReadError(r, "integer", j);
-    }
-  }
+  static void Read(T& v, const Json& j, FieldReader& r) { detail::ReadInteger(v, j, r); }
   static void Write(const T& v, Json& out, const FieldWriter&) { out = v; }
 };
 template <>
@@ -191,8 +210,10 @@ struct FieldTraits<int64_t> : IntegerFieldTraits<int64_t> {
 template <class T>
 struct RealFieldTraits : PlainFieldTraits<T> {
   static void Read(T& v, const Json& j, FieldReader& r) {
-    if (j.is_number()) v = static_cast<T>(j.get<double>());
-    else detail::ReadError(r, "number", j);
+    if (!j.is_number()) return detail::ReadError(r, "number", j);
+    double d = j.get<double>();
+    if (!std::isfinite(static_cast<T>(d))) return detail::ReadError(r, "finite number", j);
+    v = static_cast<T>(d);
   }
   static void Write(const T& v, Json& out, const FieldWriter&) { out = v; }
 };
@@ -258,9 +279,8 @@ template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> : PlainFieldTraits<E> {
   static constexpr const char* kName = "enum";
   static void Read(E& v, const Json& j, FieldReader& r) {
-    using U = std::underlying_type_t<E>;
-    if (j.is_number_integer()) v = static_cast<E>(static_cast<U>(j.get<int64_t>()));
-    else detail::ReadError(r, "integer (enum)", j);
+    std::underlying_type_t<E> u{};
+    if (detail::ReadInteger(u, j, r)) v = static_cast<E>(u);
   }
   static void Write(const E& v, Json& out, const FieldWriter&) {
     out = static_cast<int64_t>(static_cast<std::underlying_type_t<E>>(v));
@@ -277,9 +297,10 @@ struct FieldTraits<Ref<T>> {
       } else if constexpr (std::is_same_v<T, Transform>) {
         return RefTarget{RefTarget::Kind::Transform, &detail::IsTransform, "Transform"};
       } else {
+        const char* name = typeid(T).name();
+        if constexpr (requires { T::kTypeName; }) name = T::kTypeName.data();
         return RefTarget{RefTarget::Kind::Component,
-                         [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; },
-                         typeid(T).name()};
+                         [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, name};
       }
     }();
     return t;

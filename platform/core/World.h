@@ -102,10 +102,11 @@ class World {
       if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
     return nullptr;
   }
-  template <class T>
-  T& GetOrAddSystem() {
+  /// The system of type T, added with `args` when the world has none yet.
+  template <class T, class... A>
+  T& GetOrAddSystem(A&&... args) {
     if (T* s = GetSystem<T>()) return *s;
-    return AddSystem<T>();
+    return AddSystem<T>(std::forward<A>(args)...);
   }
 
  private:
@@ -135,7 +136,6 @@ class World {
   TimeState time_;
   Random random_;
   RoutineScheduler routines_;
-  World* previous_ = nullptr;
 
   std::vector<GameObject*> objects_;  // every object, scene and templates; owned
   std::vector<Transform*> sceneRoots_;
