@@ -19,10 +19,15 @@ namespace Tarvio::Engine {
 
 class RoutineScheduler;
 
+namespace detail {
+/// Whether the routine behind `id` still runs, in whichever world started it.
+bool RoutineAlive(HandleId id);
+}  // namespace detail
+
 /// A handle to a started routine; reads as finished once it completed or was stopped.
 struct RoutineHandle {
   HandleId id;
-  explicit operator bool() const { return !id.IsNull(); }
+  explicit operator bool() const { return detail::RoutineAlive(id); }
   bool operator==(const RoutineHandle&) const = default;
 };
 

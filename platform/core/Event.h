@@ -3,6 +3,7 @@
 // (itself or others) during a dispatch: removed handlers are not called again, handlers added
 // during a dispatch first run on the next one.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -14,14 +15,17 @@ namespace Tarvio::Engine {
 class Subscription {
  public:
   Subscription() = default;
-  Subscription(std::weak_ptr<void> state, void (*cancel)(void*, uint64_t), uint64_t id)
-      : state_(std::move(state)), cancel_(cancel), id_(id) {}
+  /// `alive` tells whether the event still holds the handler (it may have been cleared).
+  Subscription(std::weak_ptr<void> state, void (*cancel)(void*, uint64_t), uint64_t id,
+               bool (*alive)(const void*, uint64_t) = nullptr)
+      : state_(std::move(state)), cancel_(cancel), alive_(alive), id_(id) {}
   Subscription(Subscription&& o) noexcept { *this = std::move(o); }
   Subscription& operator=(Subscription&& o) noexcept {
     if (this != &o) {
       Reset();
       state_ = std::move(o.state_);
       cancel_ = o.cancel_;
+      alive_ = o.alive_;
       id_ = std::exchange(o.id_, 0);
     }
     return *this;
@@ -37,11 +41,16 @@ class Subscription {
     id_ = 0;
     state_.reset();
   }
-  bool active() const { return id_ != 0 && !state_.expired(); }
+  bool active() const {
+    if (id_ == 0) return false;
+    auto s = state_.lock();
+    return s && (!alive_ || alive_(s.get(), id_));
+  }
 
  private:
   std::weak_ptr<void> state_;
   void (*cancel_)(void*, uint64_t) = nullptr;
+  bool (*alive_)(const void*, uint64_t) = nullptr;
   uint64_t id_ = 0;
 };
 
@@ -58,7 +67,7 @@ class Event {
   [[nodiscard]] Subscription Subscribe(Handler h) {
     uint64_t id = state_->nextId++;
     state_->entries.push_back({id, std::move(h)});
-    return Subscription(std::static_pointer_cast<void>(state_), &CancelThunk, id);
+    return Subscription(std::static_pointer_cast<void>(state_), &CancelThunk, id, &AliveThunk);
   }
 
   void Invoke(Args... args) {
@@ -101,6 +110,11 @@ class Event {
       holes = 0;
     }
   };
+  static bool AliveThunk(const void* p, uint64_t id) {
+    for (auto& e : static_cast<const State*>(p)->entries)
+      if (e.id == id) return true;
+    return false;
+  }
   static void CancelThunk(void* p, uint64_t id) {
     auto* s = static_cast<State*>(p);
     for (auto& e : s->entries)

@@ -99,9 +99,10 @@ class FieldVisitor {
 
 // ---- visiting helpers used by the engine ----------------------------------------------------
 
-/// Copies every field of `src` into `dst` (same dynamic type), remapping references.
+/// Copies every field of `src` into `dst` (same dynamic type), remapping references. False when
+/// the two listed different fields (a VisitFields that depends on state): copying stops there.
 template <class V>
-void CopyFields(V& dst, V& src, const RefRemap& remap);
+bool CopyFields(V& dst, V& src, const RefRemap& remap);
 /// Reads every field present in `json` (an object); absent fields keep their values. A key that
 /// names no field is an error, unless it is listed in `reservedKeys`.
 void ReadFields(const std::function<void(FieldVisitor&)>& visit, const Json& json, FieldReader& reader,
@@ -114,33 +115,75 @@ Object* ResolveRefFor(Object* found, const RefTarget& target);
 bool IsGameObject(const Object* o);
 bool IsTransform(const Object* o);
 
-// Records the address of each field in order, for the second pass of a copy.
+// Records each field in order, for the second pass of a copy. Typical components fit the inline
+// slots, so copying one allocates nothing.
 class FieldAddressRecorder final : public FieldVisitor {
  public:
-  void Field(const char*, void* ptr, const FieldOps&) override { addresses.push_back(ptr); }
-  std::vector<void*> addresses;
-};
-class FieldCopier final : public FieldVisitor {
- public:
-  FieldCopier(const std::vector<void*>& src, const RefRemap& remap) : src_(src), remap_(remap) {}
-  void Field(const char*, void* ptr, const FieldOps& ops) override {
-    assert(next_ < src_.size() && "VisitFields listed different fields on two objects of one type");
-    ops.copy(ptr, src_[next_++], remap_);
+  struct Entry {
+    const char* name;
+    void* ptr;
+    const FieldOps* ops;
+  };
+  void Field(const char* name, void* ptr, const FieldOps& ops) override {
+    if (size_ < kInline)
+      inline_[size_] = {name, ptr, &ops};
+    else
+      overflow_.push_back({name, ptr, &ops});
+    ++size_;
+  }
+  size_t size() const { return size_; }
+  const Entry& operator[](size_t i) const {
+    return i < kInline ? inline_[i] : overflow_[i - kInline];
+  }
+  void Clear() {
+    size_ = 0;
+    overflow_.clear();
   }
 
  private:
-  const std::vector<void*>& src_;
+  static constexpr size_t kInline = 16;
+  Entry inline_[kInline];
+  std::vector<Entry> overflow_;
+  size_t size_ = 0;
+};
+// Copies into the fields of the destination from the recorded ones. A field whose name or type
+// differs from the recorded one at its position stops the copy: copying a string onto a float
+// would write through the wrong type.
+class FieldCopier final : public FieldVisitor {
+ public:
+  FieldCopier(const FieldAddressRecorder& src, const RefRemap& remap) : src_(src), remap_(remap) {}
+  void Field(const char* name, void* ptr, const FieldOps& ops) override {
+    if (mismatch_) return;
+    if (next_ >= src_.size() || !Same(src_[next_], name, ops)) {
+      mismatch_ = name;
+      return;
+    }
+    ops.copy(ptr, src_[next_++].ptr, remap_);
+  }
+  /// Null when both sides listed the same fields; else the first field that differed.
+  const char* Mismatch() const {
+    if (mismatch_) return mismatch_;
+    return next_ < src_.size() ? src_[next_].name : nullptr;
+  }
+
+ private:
+  static bool Same(const FieldAddressRecorder::Entry& e, const char* name, const FieldOps& ops) {
+    return e.ops == &ops && (e.name == name || std::string_view(e.name) == name);
+  }
+  const FieldAddressRecorder& src_;
   const RefRemap& remap_;
   size_t next_ = 0;
+  const char* mismatch_ = nullptr;
 };
 }  // namespace detail
 
 template <class V>
-void CopyFields(V& dst, V& src, const RefRemap& remap) {
+bool CopyFields(V& dst, V& src, const RefRemap& remap) {
   detail::FieldAddressRecorder rec;
   src.VisitFields(rec);
-  detail::FieldCopier copier(rec.addresses, remap);
+  detail::FieldCopier copier(rec, remap);
   dst.VisitFields(copier);
+  return copier.Mismatch() == nullptr;
 }
 
 // ---- traits ---------------------------------------------------------------------------------
@@ -184,7 +227,8 @@ bool ReadInteger(T& v, const Json& j, FieldReader& r) {
     // Compare in double before converting: an out-of-range conversion is undefined.
     constexpr double lo = static_cast<double>(L::min());
     constexpr double hi = static_cast<double>(L::max());
-    if (!(d >= lo && d <= hi) || d != std::trunc(d)) return ReadError(r, "integer in range", j), false;
+    if (d != std::trunc(d)) return ReadError(r, "integer", j), false;
+    if (!(d >= lo && d <= hi)) return ReadError(r, "integer in range", j), false;
     v = static_cast<T>(d);
     return true;
   }
@@ -319,9 +363,16 @@ struct FieldTraits<Ref<T>> {
 template <class T>
 struct FieldTraits<std::vector<T>> {
   static constexpr const char* kName = "list";
+  // std::vector<bool> packs its elements into bits: it hands out proxies, not bool&, so it is
+  // handled by value.
+  static constexpr bool kPacked = std::is_same_v<T, bool>;
   static void Copy(std::vector<T>& dst, const std::vector<T>& src, const RefRemap& remap) {
-    dst.resize(src.size());
-    for (size_t i = 0; i < src.size(); ++i) FieldTraits<T>::Copy(dst[i], src[i], remap);
+    if constexpr (kPacked) {
+      dst = src;
+    } else {
+      dst.resize(src.size());
+      for (size_t i = 0; i < src.size(); ++i) FieldTraits<T>::Copy(dst[i], src[i], remap);
+    }
   }
   static void Read(std::vector<T>& v, const Json& j, FieldReader& r) {
     if (!j.is_array()) {
@@ -333,7 +384,13 @@ struct FieldTraits<std::vector<T>> {
     v.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
       r.PushPath("[" + std::to_string(i) + "]");
-      FieldTraits<T>::Read(v[i], j[i], r);
+      if constexpr (kPacked) {
+        bool b = false;
+        FieldTraits<bool>::Read(b, j[i], r);
+        v[i] = b;
+      } else {
+        FieldTraits<T>::Read(v[i], j[i], r);
+      }
       r.PopPath();
     }
   }

@@ -11,10 +11,17 @@ namespace Tarvio::Engine {
 class Instantiator {
  public:
   static GameObject* Copy(World& world, const GameObject& original, Transform* parent) {
+    parent = World::UsableParent(parent, "Instantiate", original.name());
     bool toTemplate = parent && parent->gameObject().isTemplate();
-    std::vector<std::pair<Object*, Object*>> touched;  // source → copy, for clearing scratch
-    touched.reserve(16);
-    GameObject* root = CopyTree(world, const_cast<GameObject&>(original), toTemplate, touched);
+    // Kept between copies so that a copy allocates little beyond the objects it makes; a copy
+    // started from inside another (a component constructor that instantiates) gets its own.
+    thread_local Scratch shared;
+    Scratch local;
+    Scratch& scratch = shared.busy ? local : shared;
+    scratch.busy = true;
+    scratch.sources.clear();
+    scratch.components.clear();
+    GameObject* root = CopyTree(world, const_cast<GameObject&>(original), toTemplate, scratch);
 
     struct Remap final : RefRemap {
       Object* Map(Object* source) const override {
@@ -22,16 +29,19 @@ class Instantiator {
       }
     } remap;
     // Second pass: fields, now that every copy exists to be pointed at.
-    for (auto& [src, dst] : touched) {
-      auto* sc = dynamic_cast<Component*>(src);
-      if (!sc) continue;
-      auto* dc = static_cast<Component*>(dst);
-      detail::FieldAddressRecorder rec;
+    detail::FieldAddressRecorder rec;
+    for (auto [sc, dc] : scratch.components) {
+      rec.Clear();
       sc->VisitFields(rec);
-      detail::FieldCopier copier(rec.addresses, remap);
+      detail::FieldCopier copier(rec, remap);
       dc->VisitFields(copier);
+      if (const char* at = copier.Mismatch())
+        Log::Error("Instantiate: " + std::string(sc->TypeName()) + " on '" +
+                   sc->gameObject().name() + "' lists different fields on the copy (at '" + at +
+                   "'); the rest were not copied");
     }
-    for (auto& [src, dst] : touched) src->cloneOf_ = nullptr;
+    for (Object* src : scratch.sources) src->cloneOf_ = nullptr;
+    scratch.busy = false;
 
     if (parent) {
       root->transform_.parent_ = parent;
@@ -43,8 +53,13 @@ class Instantiator {
   }
 
  private:
-  static GameObject* CopyTree(World& world, GameObject& src, bool toTemplate,
-                              std::vector<std::pair<Object*, Object*>>& touched) {
+  struct Scratch {
+    std::vector<Object*> sources;                               // every copied object
+    std::vector<std::pair<Component*, Component*>> components;  // source → copy
+    bool busy = false;
+  };
+
+  static GameObject* CopyTree(World& world, GameObject& src, bool toTemplate, Scratch& scratch) {
     GameObject* dst = world.NewObject(src.name_, toTemplate);
     dst->tag_ = src.tag_;
     dst->active_ = src.active_;
@@ -55,8 +70,8 @@ class Instantiator {
     dt.localScale_ = st.localScale_;
     src.cloneOf_ = dst;
     st.cloneOf_ = &dt;
-    touched.emplace_back(&src, dst);
-    touched.emplace_back(&st, &dt);
+    scratch.sources.push_back(&src);
+    scratch.sources.push_back(&st);
     dst->components_.reserve(src.components_.size());
     for (auto& c : src.components_) {
       if (c->destroyed_) continue;
@@ -66,12 +81,13 @@ class Instantiator {
       copy->enabled_ = c->enabled_;
       dst->components_.emplace_back(copy);
       c->cloneOf_ = copy;
-      touched.emplace_back(c.get(), copy);
+      scratch.sources.push_back(c.get());
+      scratch.components.emplace_back(c.get(), copy);
     }
     dt.children_.reserve(st.children_.size());
     for (Transform* child : st.children_) {
       if (child->gameObject().destroyed_) continue;
-      GameObject* cc = CopyTree(world, child->gameObject(), toTemplate, touched);
+      GameObject* cc = CopyTree(world, child->gameObject(), toTemplate, scratch);
       cc->transform_.parent_ = &dt;
       dt.children_.push_back(&cc->transform_);
     }

@@ -1,5 +1,6 @@
 #include "platform/core/Random.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/World.h"
@@ -59,7 +60,11 @@ float Random::value() {
   return static_cast<float>(NextU32() >> 8) / 16777215.0f;
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * value(); }
+float Random::Range(float min, float max) {
+  // Rounding can carry min + (max - min) one step past max.
+  float v = min + (max - min) * value();
+  return min <= max ? std::min(v, max) : std::max(v, max);
+}
 
 Vec3 Random::insideUnitSphere() {
   for (;;) {

@@ -10,17 +10,32 @@
 
 namespace Tarvio::Engine {
 
+namespace {
+// Never freed: a world that outlives static destruction may still stop its routines.
+SlotTable<RoutineScheduler::Record>& Records() {
+  static auto* table = new SlotTable<RoutineScheduler::Record>();
+  return *table;
+}
+}  // namespace
+
+bool detail::RoutineAlive(HandleId id) {
+  return Records().Get(id) != nullptr;
+}
+
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
+
+RoutineScheduler::Record* RoutineScheduler::Get(HandleId id) const {
+  Record* r = Records().Get(id);
+  return r && r->scheduler == this ? r : nullptr;
+}
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
   if (!routine.valid()) return {};
-  auto rec = std::make_unique<Record>();
-  rec->coroutine = routine.Release();
-  rec->owner = &owner;
-  Record* r = rec.get();
-  r->id = records_.Insert(r);
-  if (storage_.size() <= r->id.index) storage_.resize(r->id.index + 1);
-  storage_[r->id.index] = std::move(rec);
+  auto* r = new Record();  // owned by the table entry; freed in Finish()
+  r->coroutine = routine.Release();
+  r->scheduler = this;
+  r->owner = &owner;
+  r->id = Records().Insert(r);
   order_.push_back(r->id);
   owner.routines_.push_back(RoutineHandle{r->id});
   ++live_;
@@ -74,7 +89,21 @@ void RoutineScheduler::Resume(Record& r) {
   Record* again = Get(id);
   if (!again) return;
   again->running = false;
-  if (again->coroutine.done() || again->stopRequested) Finish(*again);
+  bool completed = again->coroutine.done();
+  if (!completed && !again->stopRequested) return;
+  bool wake = completed && again->hasWaiters;
+  Finish(*again);
+  if (wake) ResumeWaitersOf(id);
+}
+
+void RoutineScheduler::ResumeWaitersOf(HandleId finished) {
+  // Awaiting a routine continues as soon as it completes, as after a plain call.
+  ++resuming_;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    Record* w = Get(order_[i]);
+    if (w && !w->running && w->wait == WaitKind::Routine && w->awaited == finished) Resume(*w);
+  }
+  if (--resuming_ == 0) Compact();
 }
 
 void RoutineScheduler::Finish(Record& r) {
@@ -84,22 +113,32 @@ void RoutineScheduler::Finish(Record& r) {
     auto& v = owner->routines_;
     v.erase(std::remove(v.begin(), v.end(), RoutineHandle{id}), v.end());
   }
-  records_.Remove(id);
+  Records().Remove(id);
   --live_;
   // Destroying the frame runs destructors of the routine's locals; the record is already gone,
   // so whatever they do cannot reach it.
-  auto owned = std::move(storage_[id.index]);
+  std::unique_ptr<Record> owned(&r);
   owned->coroutine.destroy();
   if (!nested.IsNull()) Stop(RoutineHandle{nested});
 }
 
-bool RoutineScheduler::Ready(const Record& r) const {
+bool RoutineScheduler::Ready(Record& r) {
   if (r.running || r.waitFrame >= time_.frameCount) return false;
   switch (r.wait) {
     case WaitKind::Frame: return true;
     case WaitKind::GameSeconds: return time_.time >= r.wakeTime;
     case WaitKind::RealSeconds: return time_.unscaledTime >= r.wakeTime;
-    case WaitKind::Condition: return r.condition && r.condition() == r.conditionWanted;
+    case WaitKind::Condition: {
+      if (!r.condition) return false;
+      // The condition is game code: it may stop this routine or destroy its owner. Marked as
+      // running, the record only takes note of a stop and stays alive until we are done.
+      r.running = true;
+      bool met = r.condition() == r.conditionWanted;
+      r.running = false;
+      if (!r.stopRequested) return met;
+      Finish(r);
+      return false;
+    }
     case WaitKind::Routine: return Get(r.awaited) == nullptr;
     case WaitKind::EndOfFrame:
     case WaitKind::None: return false;
@@ -112,7 +151,7 @@ void RoutineScheduler::ResumeUpdatePhase() {
   size_t n = order_.size();
   for (size_t i = 0; i < n; ++i) {
     Record* r = Get(order_[i]);
-    if (r && Ready(*r)) Resume(*r);
+    if (r && Ready(*r)) Resume(*r);  // Ready() may have finished r: then it said no
   }
   if (--resuming_ == 0) Compact();
 }
@@ -188,7 +227,9 @@ Routine::WaitAwaiter Routine::promise_type::await_transform(WaitWhile w) {
 }
 
 Routine::WaitAwaiter Routine::promise_type::await_transform(RoutineHandle h) {
-  if (!scheduler->Get(h.id)) return {true};
+  RoutineScheduler::Record* target = scheduler->Get(h.id);
+  if (!target) return {true};
+  target->hasWaiters = true;
   scheduler->SetWait(self, WaitKind::Routine);
   scheduler->Get(self)->awaited = h.id;
   return {false};
@@ -200,11 +241,13 @@ Routine::WaitAwaiter Routine::promise_type::await_transform(Routine&& nested) {
   Component* owner = s->Get(me)->owner;
   RoutineHandle child = s->Start(*owner, std::move(nested));
   RoutineScheduler::Record* r = s->Get(me);
+  RoutineScheduler::Record* c = s->Get(child.id);
+  if (c) r->nested = child.id;           // linked first: a stop requested meanwhile ends both
   if (r->stopRequested) return {false};  // Resume() finishes it at this suspension
-  if (!s->Get(child.id)) return {true};
+  if (!c) return {true};
+  c->hasWaiters = true;
   s->SetWait(me, WaitKind::Routine);
   r->awaited = child.id;
-  r->nested = child.id;
   return {false};
 }
 

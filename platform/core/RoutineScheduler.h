@@ -24,7 +24,7 @@ class RoutineScheduler {
   /// Ends a routine; one that is running right now ends at its next wait.
   void Stop(RoutineHandle handle);
   void StopAllOwnedBy(Component& owner);
-  bool IsRunning(RoutineHandle handle) const { return records_.Get(handle.id) != nullptr; }
+  bool IsRunning(RoutineHandle handle) const { return Get(handle.id) != nullptr; }
   size_t count() const { return live_; }
 
   /// Resumes routines waiting for a frame, a time, a condition or another routine.
@@ -38,6 +38,7 @@ class RoutineScheduler {
  public:
   struct Record {
     Routine::Handle coroutine;
+    RoutineScheduler* scheduler = nullptr;
     Component* owner = nullptr;
     HandleId id;
     WaitKind wait = WaitKind::None;
@@ -50,21 +51,23 @@ class RoutineScheduler {
     HandleId nested;  // child started by co_await Routine(), stopped with this one
     bool running = false;
     bool stopRequested = false;
+    bool hasWaiters = false;  // some routine awaits this one
   };
 
  private:
-
-  Record* Get(HandleId id) const { return records_.Get(id); }
+  // Records live in one process-wide table (so a handle reads as finished after its world is
+  // gone); this finds the ones of this scheduler.
+  Record* Get(HandleId id) const;
   void SetWait(HandleId self, WaitKind kind);
   void Resume(Record& r);
+  void ResumeWaitersOf(HandleId finished);
   void Finish(Record& r);
-  bool Ready(const Record& r) const;
+  /// Whether `r` should resume now. Evaluating a condition may end the routine: then false.
+  bool Ready(Record& r);
   void Compact();
 
   const TimeState& time_;
-  SlotTable<Record> records_;
-  std::vector<std::unique_ptr<Record>> storage_;  // index-aligned with the slot table
-  std::vector<HandleId> order_;                   // start order
+  std::vector<HandleId> order_;  // start order
   size_t live_ = 0;
   uint64_t serial_ = 0;
   int resuming_ = 0;

@@ -80,7 +80,7 @@ void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
 
 void Transform::LookAt(Vec3 target, Vec3 worldUp) {
   Vec3 d = target - position();
-  if (d.SqrMagnitude() < 1e-12f) return;
+  if (d.Magnitude() <= kEpsilon) return;  // too close to give a direction: Normalized() is zero
   rotation(Quat::LookRotation(d, worldUp));
 }
 

@@ -9,12 +9,16 @@
 namespace Tarvio::Engine {
 
 namespace {
-World* gCurrent = nullptr;
+// Live worlds, oldest first. Worlds may die in any order; the newest survivor is current. Never
+// freed, so a world destroyed during static destruction still finds it.
+std::vector<World*>& LiveWorlds() {
+  static auto* worlds = new std::vector<World*>();
+  return *worlds;
 }
+}  // namespace
 
 World::World(WorldConfig config) : random_(config.seed), routines_(time_) {
-  previous_ = gCurrent;
-  gCurrent = this;
+  LiveWorlds().push_back(this);
 }
 
 World::~World() {
@@ -29,10 +33,12 @@ World::~World() {
   for (GameObject* go : objects_) delete go;  // stragglers created during teardown
   objects_.clear();
   StaticReset::RunAll();
-  if (gCurrent == this) gCurrent = previous_;
+  std::erase(LiveWorlds(), this);
 }
 
-World* World::Current() { return gCurrent; }
+World* World::Current() {
+  return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
+}
 
 // ---- creation -------------------------------------------------------------------------------
 
@@ -43,7 +49,15 @@ GameObject* World::NewObject(std::string name, bool isTemplate) {
   return go;
 }
 
+Transform* World::UsableParent(Transform* parent, std::string_view what, const std::string& name) {
+  if (!parent || !parent->handle().IsNull()) return parent;
+  Log::Error(std::string(what) + ": the parent of '" + name +
+             "' was destroyed; it goes to the scene root instead");
+  return nullptr;
+}
+
 GameObject* World::CreateObject(std::string name, Transform* parent) {
+  parent = UsableParent(parent, "CreateObject", name);
   bool isTemplate = parent && parent->gameObject().isTemplate();
   GameObject* go = NewObject(std::move(name), isTemplate);
   if (parent) {
@@ -85,6 +99,12 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
     Log::Error("SetParent: '" + go.name() + "' cannot move between a template and the scene");
     return;
   }
+  if (newParent && newParent->gameObject().destroyed_) {
+    // It would go down with the parent without ever getting its OnDestroy.
+    Log::Error("SetParent: '" + go.name() + "' cannot move under '" +
+               newParent->gameObject().name() + "', which is being destroyed");
+    return;
+  }
   Vec3 pos = child.position();
   Quat rot = child.rotation();
   Vec3 scale = child.lossyScale();
@@ -117,9 +137,15 @@ void World::RefreshActivation(GameObject& root) {
     // A callback may have changed this object's state; later components see the new one.
     active = root.activeInHierarchy();
   }
-  auto children = root.transform_.children_;
-  for (Transform* child : children)
-    if (child->parent_ == &root.transform_) RefreshActivation(child->gameObject());
+  // Callbacks may reparent or reorder the children: walk a snapshot of them.
+  size_t base = walkScratch_.size();
+  for (Transform* child : root.transform_.children_) walkScratch_.push_back(&child->gameObject());
+  size_t end = walkScratch_.size();
+  for (size_t i = base; i < end; ++i) {
+    GameObject* child = walkScratch_[i];
+    if (child->transform_.parent_ == &root.transform_) RefreshActivation(*child);
+  }
+  walkScratch_.resize(base);
 }
 
 void World::RefreshComponent(Component& c, bool objectActive) {
@@ -154,24 +180,29 @@ void World::RemoveFromLists(Component& c) {
   auto& list = c.started_ ? updateList_ : pendingStart_;
   if (static_cast<size_t>(c.listIndex_) < list.size() && list[c.listIndex_] == &c) {
     list[c.listIndex_] = nullptr;
-    ++listHoles_;
+    ++(c.started_ ? updateHoles_ : pendingHoles_);
   }
   c.listIndex_ = -1;
 }
 
 void World::CompactLists() {
-  if (iterating_ > 0 || listHoles_ == 0) return;
-  for (auto* list : {&pendingStart_, &updateList_}) {
+  if (iterating_ > 0) return;
+  // Every walk skips holes. Squeezing them out only once they are a quarter of a list keeps
+  // removing one component from costing a pass over all of them.
+  auto compact = [](std::vector<Component*>& list, size_t& holes) {
+    if (holes == 0 || holes * 4 < list.size()) return;
     size_t w = 0;
-    for (size_t r = 0; r < list->size(); ++r) {
-      Component* c = (*list)[r];
+    for (size_t r = 0; r < list.size(); ++r) {
+      Component* c = list[r];
       if (!c) continue;
       c->listIndex_ = static_cast<int>(w);
-      (*list)[w++] = c;
+      list[w++] = c;
     }
-    list->resize(w);
-  }
-  listHoles_ = 0;
+    list.resize(w);
+    holes = 0;
+  };
+  compact(pendingStart_, pendingHoles_);
+  compact(updateList_, updateHoles_);
 }
 
 template <class F>
@@ -190,7 +221,7 @@ void World::RunPendingStarts() {
     Component* c = pendingStart_[i];
     if (!c) continue;
     pendingStart_[i] = nullptr;
-    ++listHoles_;
+    ++pendingHoles_;
     c->started_ = true;
     c->listIndex_ = static_cast<int>(updateList_.size());
     updateList_.push_back(c);
@@ -212,7 +243,11 @@ void World::Step(double realDt) {
   t.deltaTime = static_cast<float>(gameDt);
   t.time += gameDt;
 
-  for (auto& [type, s] : systems_) s->OnFrameBegin(*this);
+  // By index: a callback may add a system while the systems are being walked.
+  auto systems = [this](auto&& call) {
+    for (size_t i = 0; i < systems_.size(); ++i) call(*systems_[i].second);
+  };
+  systems([this](WorldSystem& s) { s.OnFrameBegin(*this); });
   RunPendingStarts();
 
   // Fixed steps: the accumulator holds game time not yet stepped; a tiny tolerance lets a frame
@@ -221,27 +256,35 @@ void World::Step(double realDt) {
   t.accumulator += gameDt;
   int steps = 0;
   double saveTime = t.time;
+  float saveDelta = t.deltaTime;
   while (fixedDt > 0 && t.accumulator + 1e-9 >= fixedDt && steps < t.maxFixedStepsPerFrame) {
     t.accumulator -= fixedDt;
     if (t.accumulator < 0) t.accumulator = 0;
     t.fixedTime += fixedDt;
     t.time = t.fixedTime;
+    t.deltaTime = t.fixedDeltaTime;
     t.inFixedStep = true;
     ForEachLive([](Component& c) { c.OnFixedUpdate(); });
-    for (auto& [type, s] : systems_) s->OnFixedStep(*this, static_cast<float>(fixedDt));
+    systems([this, fixedDt](WorldSystem& s) { s.OnFixedStep(*this, static_cast<float>(fixedDt)); });
     t.inFixedStep = false;
     ++steps;
   }
   t.time = saveTime;
-  if (steps == t.maxFixedStepsPerFrame && t.accumulator >= fixedDt) t.accumulator = std::fmod(t.accumulator, fixedDt);
+  t.deltaTime = saveDelta;
+  if (steps == t.maxFixedStepsPerFrame && t.accumulator >= fixedDt) {
+    // Drop the backlog, and move the fixed clock past it so it keeps tracking game time.
+    double kept = std::fmod(t.accumulator, fixedDt);
+    t.fixedTime += t.accumulator - kept;
+    t.accumulator = kept;
+  }
 
   ForEachLive([](Component& c) { c.OnUpdate(); });
   routines_.ResumeUpdatePhase();
-  for (auto& [type, s] : systems_) s->OnAnimate(*this);
+  systems([this](WorldSystem& s) { s.OnAnimate(*this); });
   ForEachLive([](Component& c) { c.OnLateUpdate(); });
-  for (auto& [type, s] : systems_) s->OnRender(*this);
+  systems([this](WorldSystem& s) { s.OnRender(*this); });
   routines_.ResumeEndOfFrame();
-  for (auto& [type, s] : systems_) s->OnFrameEnd(*this);
+  systems([this](WorldSystem& s) { s.OnFrameEnd(*this); });
   RunDueDestroys();
   FlushGraveyard();
 }
@@ -251,15 +294,21 @@ void World::RunFrames(int frames, double frameSeconds) {
 }
 
 void World::SendApplicationPause(bool paused) {
+  ++iterating_;  // the not-yet-started ones too: keep both lists still while walking them
   ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
   for (size_t i = 0; i < pendingStart_.size(); ++i)
     if (Component* c = pendingStart_[i]) c->OnApplicationPause(paused);
+  --iterating_;
+  CompactLists();
 }
 
 void World::SendApplicationQuit() {
+  ++iterating_;
   ForEachLive([](Component& c) { c.OnApplicationQuit(); });
   for (size_t i = 0; i < pendingStart_.size(); ++i)
     if (Component* c = pendingStart_[i]) c->OnApplicationQuit();
+  --iterating_;
+  CompactLists();
 }
 
 // ---- destruction ----------------------------------------------------------------------------
@@ -300,16 +349,19 @@ void World::RunDueDestroys() {
 
 void World::DestroyObjectNow(GameObject& root) {
   if (root.destroyed_) return;
-  std::vector<GameObject*> tree;
+  // The tree goes on the walk stack; callbacks that walk or destroy other trees push above it.
+  const size_t base = walkScratch_.size();
   auto collect = [&](auto& self, GameObject& go) -> void {
-    tree.push_back(&go);
+    walkScratch_.push_back(&go);
     for (Transform* c : go.transform_.children_) self(self, c->gameObject());
   };
   collect(collect, root);
-  for (GameObject* go : tree) go->destroyed_ = true;
+  size_t end = walkScratch_.size();
+  for (size_t t = base; t < end; ++t) walkScratch_[t]->destroyed_ = true;
 
   // OnDisable for everything that was live, then OnDestroy for everything that was created.
-  for (GameObject* go : tree)
+  for (size_t t = base; t < end; ++t) {
+    GameObject* go = walkScratch_[t];
     for (size_t i = 0; i < go->components_.size(); ++i) {
       Component& c = *go->components_[i];
       if (c.live_) {
@@ -319,7 +371,9 @@ void World::DestroyObjectNow(GameObject& root) {
       }
       if (!c.routines_.empty()) routines_.StopAllOwnedBy(c);
     }
-  for (GameObject* go : tree)
+  }
+  for (size_t t = base; t < end; ++t) {
+    GameObject* go = walkScratch_[t];
     for (size_t i = 0; i < go->components_.size(); ++i) {
       Component& c = *go->components_[i];
       if (c.destroyed_) continue;
@@ -327,12 +381,15 @@ void World::DestroyObjectNow(GameObject& root) {
       if (c.created_) c.OnDestroy();
       if (!c.routines_.empty()) routines_.StopAllOwnedBy(c);  // started from OnDestroy
     }
+  }
 
   // Handlers may have added children or components meanwhile: take the tree as it is now.
-  tree.clear();
+  walkScratch_.resize(base);
   collect(collect, root);
+  end = walkScratch_.size();
   DetachFromParent(root);
-  for (GameObject* go : tree) {
+  for (size_t t = base; t < end; ++t) {
+    GameObject* go = walkScratch_[t];
     go->destroyed_ = true;
     for (auto& c : go->components_) {
       c->destroyed_ = true;
@@ -351,6 +408,7 @@ void World::DestroyObjectNow(GameObject& root) {
     }
     graveyardObjects_.push_back(go);
   }
+  walkScratch_.resize(base);
   CompactLists();
 }
 
@@ -372,20 +430,24 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::FlushGraveyard() {
   if (iterating_ > 0) return;
-  // Components first: their owner may be in the object graveyard too (then it frees them).
-  for (auto& [owner, c] : graveyardComponents_) {
-    GameObject* go = dynamic_cast<GameObject*>(Object::Resolve(owner));
-    if (!go) continue;  // the owner is dead too and frees its components itself
-    auto& v = go->components_;
-    for (auto it = v.begin(); it != v.end(); ++it)
-      if (it->get() == c) {
-        v.erase(it);
-        break;
-      }
+  // Destructors may destroy more: take batches until nothing is left.
+  while (!graveyardComponents_.empty() || !graveyardObjects_.empty()) {
+    // Components first: their owner may be in the object graveyard too (then it frees them).
+    auto components = std::move(graveyardComponents_);
+    graveyardComponents_.clear();
+    for (auto& [owner, c] : components) {
+      GameObject* go = dynamic_cast<GameObject*>(Object::Resolve(owner));
+      if (!go) continue;  // the owner is dead too and frees its components itself
+      auto& v = go->components_;
+      auto it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
+      if (it == v.end()) continue;
+      std::unique_ptr<Component> dead = std::move(*it);
+      v.erase(it);  // unlinked before its destructor runs
+    }
+    auto objects = std::move(graveyardObjects_);
+    graveyardObjects_.clear();
+    for (GameObject* go : objects) delete go;
   }
-  graveyardComponents_.clear();
-  for (GameObject* go : graveyardObjects_) delete go;
-  graveyardObjects_.clear();
 }
 
 std::vector<GameObject*> World::roots() const {

@@ -116,6 +116,9 @@ class World {
   friend class Instantiator;
 
   GameObject* NewObject(std::string name, bool isTemplate);
+  /// `parent`, or null (with an error) when it is already gone: a raw pointer to a destroyed
+  /// object stays readable until the frame ends, but nothing may be attached to it.
+  static Transform* UsableParent(Transform* parent, std::string_view what, const std::string& name);
   void AttachRoot(GameObject& go);
   void DetachFromParent(GameObject& go);
   void Reparent(Transform& child, Transform* newParent, bool worldPositionStays);
@@ -142,8 +145,11 @@ class World {
   std::vector<Transform*> templateRoots_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> updateList_;
-  size_t listHoles_ = 0;
+  size_t pendingHoles_ = 0;  // null slots left in pendingStart_ / updateList_
+  size_t updateHoles_ = 0;
   int iterating_ = 0;
+  // Snapshots of object trees being walked, as a stack: a nested walk pushes above and pops back.
+  std::vector<GameObject*> walkScratch_;
 
   struct DestroyRequest {
     HandleId target;

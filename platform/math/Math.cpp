@@ -15,20 +15,20 @@ float WrapDegrees(float d) {
 }  // namespace
 
 Vec3 Quat::EulerAngles() const {
-  // Inverse of Euler(): R = Ry * Rx * Rz. Read the matrix entries that isolate each angle.
+  // Inverse of Euler(): R = Ry * Rx * Rz. Row 1 of R is (cos x sin z, cos x cos z, -sin x), which
+  // gives x and z. y is read from R * Rz^-1 = Ry * Rx, whose entries stay large near the poles,
+  // so whatever z came out as, the three angles rebuild the rotation.
   Quat q = Normalized();
-  float sinX = 2.0f * (q.w * q.x - q.y * q.z);
-  float ex, ey, ez;
-  if (std::fabs(sinX) >= 0.99999f) {
-    // Gimbal lock: put the whole yaw/roll into yaw.
-    ex = std::copysign(kPi / 2.0f, sinX);
-    ey = std::atan2(2.0f * (q.w * q.y - q.x * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
-    ez = 0.0f;
-  } else {
-    ex = std::asin(sinX);
-    ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-    ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
-  }
+  float m00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z), m01 = 2.0f * (q.x * q.y - q.w * q.z);
+  float m10 = 2.0f * (q.x * q.y + q.w * q.z), m11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
+  float m12 = 2.0f * (q.y * q.z - q.w * q.x);
+  float m20 = 2.0f * (q.x * q.z - q.w * q.y), m21 = 2.0f * (q.y * q.z + q.w * q.x);
+  float cosX = std::hypot(m10, m11);
+  float ex = std::atan2(-m12, cosX);
+  // Gimbal lock: z and y turn about the same axis, so the whole turn goes into y.
+  float ez = cosX > 1e-5f ? std::atan2(m10, m11) : 0.0f;
+  float sz = std::sin(ez), cz = std::cos(ez);
+  float ey = std::atan2(m21 * sz - m20 * cz, m00 * cz - m01 * sz);
   return {WrapDegrees(ex * kRad2Deg), WrapDegrees(ey * kRad2Deg), WrapDegrees(ez * kRad2Deg)};
 }
 
