@@ -20,9 +20,12 @@ struct HandleId {
 template <class T>
 class SlotTable {
  public:
-  SlotTable() { slots_.push_back({nullptr, 0, kNoFree}); }
+  // Constant-initialised (usable as a constinit global); slot 0, the null handle, is made on
+  // the first insert.
+  constexpr SlotTable() = default;
 
   HandleId Insert(T* ptr) {
+    if (slots_.empty()) slots_.push_back({nullptr, 0, kNoFree});
     uint32_t index;
     if (freeHead_ != kNoFree) {
       index = freeHead_;

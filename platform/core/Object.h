@@ -18,7 +18,7 @@ class Object {
 
   HandleId handle() const { return handle_; }
   /// The live object behind a handle, or null once it was destroyed.
-  static Object* Resolve(HandleId id);
+  static Object* Resolve(HandleId id);  // inline below: every Ref::Get goes through it
 
  private:
   friend class World;
@@ -32,6 +32,13 @@ class Object {
 
 /// A handle to an object of type T (a GameObject, a Transform or a component). Reads as null
 /// once the target is destroyed; check it (`if (ref)`) before use across frames.
+namespace detail {
+// Process-wide, so a handle stays meaningful (as null) after its world is gone.
+constinit inline SlotTable<Object> objectTable;
+}  // namespace detail
+
+inline Object* Object::Resolve(HandleId id) { return detail::objectTable.Get(id); }
+
 template <class T>
 class Ref {
  public:

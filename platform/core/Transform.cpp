@@ -20,7 +20,7 @@ Quat Transform::rotation() const {
 }
 
 void Transform::rotation(const Quat& q) {
-  localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+  localRotation(parent_ ? parent_->rotation().Inverse() * q : q);
 }
 
 Vec3 Transform::lossyScale() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a game object, relative to its parent, with ordered children.
 
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,11 @@ class Transform final : public Object {
   Vec3 localPosition() const { return localPosition_; }
   void localPosition(Vec3 p) { localPosition_ = p; }
   Quat localRotation() const { return localRotation_; }
-  void localRotation(const Quat& q) { localRotation_ = q.Normalized(); }
+  void localRotation(const Quat& q) {
+    // Already-unit rotations are kept bit for bit, so tweened end values land exactly.
+    float n = Quat::Dot(q, q);
+    localRotation_ = std::fabs(n - 1.0f) < 1e-6f ? q : q.Normalized();
+  }
   Vec3 localScale() const { return localScale_; }
   void localScale(Vec3 s) { localScale_ = s; }
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }

@@ -82,8 +82,9 @@ void World::AttachRoot(GameObject& go) {
 void World::DetachFromParent(GameObject& go) {
   Transform& t = go.transform_;
   auto& list = t.parent_ ? t.parent_->children_ : (go.template_ ? templateRoots_ : sceneRoots_);
-  auto it = std::find(list.begin(), list.end(), &t);
-  if (it != list.end()) list.erase(it);
+  // From the back: teardown and the common destroy-the-newest case then cost O(1).
+  auto it = std::find(list.rbegin(), list.rend(), &t);
+  if (it != list.rend()) list.erase(std::next(it).base());
   t.parent_ = nullptr;
 }
 
