@@ -337,45 +337,43 @@ std::map<std::string, GameObject*> Resources::LoadAllTemplates(std::string_view 
   return out;
 }
 
-std::vector<Json> Resources::LoadJsonSeries(std::string_view prefix, int first) {
-  CallScope scope(*this);
-  std::vector<Json> out;
+void Resources::WalkSeries(std::string_view prefix, int first,
+                           const std::function<bool(const std::string& path)>& loadOne) {
   if (std::string problem = PathProblem(std::string(prefix) + "0", false); !problem.empty()) {
     Fail(problem);
-    return out;
+    return;
   }
   for (int64_t i = first;; ++i) {
     if (i - first >= limits_.maxSeriesLength) {
       Fail("series " + Quoted(prefix) + " is longer than " +
            std::to_string(limits_.maxSeriesLength));
-      break;
+      return;
     }
-    Outcome outcome;
-    auto json = ReadJsonFile(std::string(prefix) + std::to_string(i), outcome);
-    if (!json) break;
-    out.push_back(std::move(*json));
+    if (!loadOne(std::string(prefix) + std::to_string(i))) return;
   }
+}
+
+std::vector<Json> Resources::LoadJsonSeries(std::string_view prefix, int first) {
+  CallScope scope(*this);
+  std::vector<Json> out;
+  WalkSeries(prefix, first, [&](const std::string& path) {
+    Outcome outcome;
+    auto json = ReadJsonFile(path, outcome);
+    if (json) out.push_back(std::move(*json));
+    return json.has_value();
+  });
   return out;
 }
 
 std::vector<GameObject*> Resources::LoadTemplateSeries(std::string_view prefix, int first) {
   CallScope scope(*this);
   std::vector<GameObject*> out;
-  if (std::string problem = PathProblem(std::string(prefix) + "0", false); !problem.empty()) {
-    Fail(problem);
-    return out;
-  }
-  for (int64_t i = first;; ++i) {
-    if (i - first >= limits_.maxSeriesLength) {
-      Fail("series " + Quoted(prefix) + " is longer than " +
-           std::to_string(limits_.maxSeriesLength));
-      break;
-    }
+  WalkSeries(prefix, first, [&](const std::string& path) {
     Outcome outcome;
-    GameObject* t = LoadTemplateUnit(std::string(prefix) + std::to_string(i), outcome);
-    if (!t) break;
-    out.push_back(t);
-  }
+    GameObject* t = LoadTemplateUnit(path, outcome);
+    if (t) out.push_back(t);
+    return t != nullptr;
+  });
   return out;
 }
 

@@ -106,6 +106,9 @@ class Resources final : public WorldSystem {
   std::string lastError() const;
 
  private:
+  // Calls `loadOne` with <prefix><first>, <prefix><first+1>, ... until it returns false.
+  void WalkSeries(std::string_view prefix, int first,
+                  const std::function<bool(const std::string& path)>& loadOne);
   class CallScope;
   enum class Outcome { Found, Missing, Failed };
   struct Registration {
