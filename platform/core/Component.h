@@ -4,7 +4,9 @@
 // first update), then every frame OnFixedUpdate / OnUpdate / OnLateUpdate, and OnDisable /
 // OnDestroy on the way out.
 
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Coroutine.h"
@@ -60,6 +62,14 @@ class Component : public Object {
   /// A new, default-constructed component of the same dynamic type (for copying).
   virtual Component* NewSameType() const = 0;
 
+  /// Per-frame hooks a component type overrides, as a set of these bits. The world asks once,
+  /// when the component first goes live, and walks each phase only over components that have it.
+  enum Phase : uint8_t { kFixedUpdatePhase = 1, kUpdatePhase = 2, kLateUpdatePhase = 4 };
+  /// Every phase unless TARVIO_COMPONENT narrows it to the hooks the type overrides.
+  virtual uint8_t UpdatePhases() const {
+    return kFixedUpdatePhase | kUpdatePhase | kLateUpdatePhase;
+  }
+
  private:
   friend class GameObject;
   friend class World;
@@ -72,16 +82,39 @@ class Component : public Object {
   bool started_ = false;     // OnStart ran
   bool live_ = false;        // OnEnable delivered, no OnDisable since
   bool destroyed_ = false;   // on its way out; invisible to queries
-  int listIndex_ = -1;       // slot in the world's pending-start or update list
+  int listIndex_ = -1;       // slot in the world's pending-start or live list
+  int phaseIndex_[3] = {-1, -1, -1};  // slot in each per-phase list, or -1
+  uint8_t phases_ = 0;                // UpdatePhases(), once phasesKnown_
+  bool phasesKnown_ = false;
   std::vector<RoutineHandle> routines_;
 };
 
-/// Declares the boilerplate of a concrete component type: its type name and its factory.
+namespace detail {
+// The phases whose hook types (those of &Type::OnFixedUpdate and the like) are no longer
+// Component's own: the type, or a base between, overrides them.
+template <class Fixed, class Update, class Late>
+constexpr uint8_t OverriddenPhases() {
+  using Own = void (Component::*)();
+  return (std::is_same_v<Fixed, Own> ? 0 : Component::kFixedUpdatePhase) |
+         (std::is_same_v<Update, Own> ? 0 : Component::kUpdatePhase) |
+         (std::is_same_v<Late, Own> ? 0 : Component::kLateUpdatePhase);
+}
+}  // namespace detail
+
+/// Declares the boilerplate of a concrete component type: its type name, its factory and the
+/// per-frame hooks it overrides.
 #define TARVIO_COMPONENT(Type)                                                                  \
  public:                                                                                        \
   static constexpr std::string_view kTypeName = #Type;                                          \
   std::string_view TypeName() const override { return kTypeName; }                              \
   ::Tarvio::Engine::Component* NewSameType() const override { return new Type(); }              \
+  ::std::uint8_t UpdatePhases() const override {                                                \
+    using Self = Type;                                                                          \
+    constexpr ::std::uint8_t phases = ::Tarvio::Engine::detail::OverriddenPhases<               \
+        decltype(&Self::OnFixedUpdate), decltype(&Self::OnUpdate),                              \
+        decltype(&Self::OnLateUpdate)>();                                                       \
+    return phases;                                                                              \
+  }                                                                                             \
                                                                                                 \
  private:
 

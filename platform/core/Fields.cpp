@@ -18,6 +18,15 @@ std::string FieldReader::Path() const {
 
 namespace detail {
 
+void FieldAddressRecorder::Spill(const char* name, void* ptr, const FieldOps& ops) {
+  overflow_.push_back({name, ptr, &ops});
+  ++size_;
+}
+
+bool FieldCopier::SameName(const char* a, const char* b) {
+  return std::string_view(a) == b;
+}
+
 void ReadError(FieldReader& reader, const char* expected, const Json& got) {
   std::string shown = got.dump();
   if (shown.size() > 60) shown = shown.substr(0, 57) + "...";

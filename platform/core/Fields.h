@@ -125,11 +125,12 @@ class FieldAddressRecorder final : public FieldVisitor {
     const FieldOps* ops;
   };
   void Field(const char* name, void* ptr, const FieldOps& ops) override {
-    if (size_ < kInline)
-      inline_[size_] = {name, ptr, &ops};
-    else
-      overflow_.push_back({name, ptr, &ops});
-    ++size_;
+    // Runs for every field of every copied component: the spill stays out of line.
+    if (size_ < kInline) [[likely]] {
+      inline_[size_++] = {name, ptr, &ops};
+      return;
+    }
+    Spill(name, ptr, ops);
   }
   size_t size() const { return size_; }
   const Entry& operator[](size_t i) const {
@@ -142,6 +143,7 @@ class FieldAddressRecorder final : public FieldVisitor {
 
  private:
   static constexpr size_t kInline = 16;
+  void Spill(const char* name, void* ptr, const FieldOps& ops);
   Entry inline_[kInline];
   std::vector<Entry> overflow_;
   size_t size_ = 0;
@@ -153,12 +155,16 @@ class FieldCopier final : public FieldVisitor {
  public:
   FieldCopier(const FieldAddressRecorder& src, const RefRemap& remap) : src_(src), remap_(remap) {}
   void Field(const char* name, void* ptr, const FieldOps& ops) override {
-    if (mismatch_) return;
-    if (next_ >= src_.size() || !Same(src_[next_], name, ops)) {
-      mismatch_ = name;
-      return;
+    if (!mismatch_ && next_ < src_.size()) [[likely]] {
+      const FieldAddressRecorder::Entry& e = src_[next_];
+      // The same literal on both sides in all but odd cases; the text is compared only then.
+      if (e.ops == &ops && (e.name == name || SameName(e.name, name))) [[likely]] {
+        ++next_;
+        ops.copy(ptr, e.ptr, remap_);
+        return;
+      }
     }
-    ops.copy(ptr, src_[next_++].ptr, remap_);
+    if (!mismatch_) mismatch_ = name;
   }
   /// Null when both sides listed the same fields; else the first field that differed.
   const char* Mismatch() const {
@@ -167,9 +173,7 @@ class FieldCopier final : public FieldVisitor {
   }
 
  private:
-  static bool Same(const FieldAddressRecorder::Entry& e, const char* name, const FieldOps& ops) {
-    return e.ops == &ops && (e.name == name || std::string_view(e.name) == name);
-  }
+  static bool SameName(const char* a, const char* b);
   const FieldAddressRecorder& src_;
   const RefRemap& remap_;
   size_t next_ = 0;

@@ -20,6 +20,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
+  ++world_->activationEpoch_;
   if (!template_ && !destroyed_) world_->RefreshActivation(*this);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <new>
 #include <type_traits>
 
 #include "platform/core/Handle.h"
@@ -15,6 +16,20 @@ class Object {
   virtual ~Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
+
+  // Objects come and go by the dozen with every copy of a template: small ones are recycled
+  // through per-size free lists instead of the general heap. Single-threaded, like the handle
+  // table.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* ptr, std::size_t size) noexcept;
+  static void* operator new(std::size_t size, std::align_val_t align) {
+    return ::operator new(size, align);
+  }
+  static void operator delete(void* ptr, std::size_t size, std::align_val_t align) noexcept {
+    ::operator delete(ptr, size, align);
+  }
+  static void* operator new(std::size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
 
   HandleId handle() const { return handle_; }
   /// The live object behind a handle, or null once it was destroyed.

@@ -106,6 +106,7 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
                newParent->gameObject().name() + "', which is being destroyed");
     return;
   }
+  ++activationEpoch_;
   Vec3 pos = child.position();
   Quat rot = child.rotation();
   Vec3 scale = child.lossyScale();
@@ -130,21 +131,34 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
 
 void World::RefreshActivation(GameObject& root) {
   if (root.template_) return;
-  bool active = root.activeInHierarchy();
-  for (size_t i = 0; i < root.components_.size(); ++i) {
-    Component& c = *root.components_[i];
+  RefreshTree(root, root.activeInHierarchy());
+}
+
+void World::RefreshTree(GameObject& go, bool active) {
+  // A callback may change this object's state; later components and children see the new one.
+  // Only then is it worth walking up the parents again.
+  uint64_t epoch = activationEpoch_;
+  auto current = [&] {
+    if (activationEpoch_ != epoch) {
+      epoch = activationEpoch_;
+      active = go.activeInHierarchy();
+    }
+    return active;
+  };
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    Component& c = *go.components_[i];
     if (c.destroyed_) continue;
-    RefreshComponent(c, active);
-    // A callback may have changed this object's state; later components see the new one.
-    active = root.activeInHierarchy();
+    RefreshComponent(c, current());
   }
   // Callbacks may reparent or reorder the children: walk a snapshot of them.
   size_t base = walkScratch_.size();
-  for (Transform* child : root.transform_.children_) walkScratch_.push_back(&child->gameObject());
+  for (Transform* child : go.transform_.children_) walkScratch_.push_back(&child->gameObject());
   size_t end = walkScratch_.size();
   for (size_t i = base; i < end; ++i) {
     GameObject* child = walkScratch_[i];
-    if (child->transform_.parent_ == &root.transform_) RefreshActivation(*child);
+    if (child->transform_.parent_ != &go.transform_) continue;
+    bool parentActive = current();
+    RefreshTree(*child, parentActive && child->active_ && !child->destroyed_);
   }
   walkScratch_.resize(base);
 }
@@ -153,8 +167,9 @@ void World::RefreshComponent(Component& c, bool objectActive) {
   if (c.destroyed_ || c.gameObject_->template_) return;
   if (objectActive && !c.created_) {
     c.created_ = true;
+    uint64_t epoch = activationEpoch_;
     c.OnCreate();
-    objectActive = c.gameObject_->activeInHierarchy();
+    if (activationEpoch_ != epoch) objectActive = c.gameObject_->activeInHierarchy();
     if (c.destroyed_) return;
   }
   bool want = objectActive && c.enabled_ && c.created_;
@@ -170,62 +185,84 @@ void World::RefreshComponent(Component& c, bool objectActive) {
   if (!objectActive && !c.routines_.empty()) routines_.StopAllOwnedBy(c);
 }
 
+namespace {
+void Append(std::vector<Component*>& items, Component& c, int& index) {
+  index = static_cast<int>(items.size());
+  items.push_back(&c);
+}
+}  // namespace
+
 void World::AddToLists(Component& c) {
-  auto& list = c.started_ ? updateList_ : pendingStart_;
-  c.listIndex_ = static_cast<int>(list.size());
-  list.push_back(&c);
+  if (!c.started_) {
+    Append(pendingStart_.items, c, c.listIndex_);
+    return;
+  }
+  if (!c.phasesKnown_) {
+    c.phases_ = c.UpdatePhases();
+    c.phasesKnown_ = true;
+  }
+  Append(liveList_.items, c, c.listIndex_);
+  for (int p = 0; p < 3; ++p)
+    if (c.phases_ & (1u << p)) Append(phaseLists_[p].items, c, c.phaseIndex_[p]);
 }
 
 void World::RemoveFromLists(Component& c) {
   if (c.listIndex_ < 0) return;
-  auto& list = c.started_ ? updateList_ : pendingStart_;
-  if (static_cast<size_t>(c.listIndex_) < list.size() && list[c.listIndex_] == &c) {
-    list[c.listIndex_] = nullptr;
-    ++(c.started_ ? updateHoles_ : pendingHoles_);
-  }
-  c.listIndex_ = -1;
+  auto unlink = [&c](ComponentList& list, int& index) {
+    if (static_cast<size_t>(index) < list.items.size() && list.items[index] == &c) {
+      list.items[index] = nullptr;
+      ++list.holes;
+    }
+    index = -1;
+  };
+  unlink(c.started_ ? liveList_ : pendingStart_, c.listIndex_);
+  for (int p = 0; p < 3; ++p)
+    if (c.phaseIndex_[p] >= 0) unlink(phaseLists_[p], c.phaseIndex_[p]);
 }
 
 void World::CompactLists() {
   if (iterating_ > 0) return;
   // Every walk skips holes. Squeezing them out only once they are a quarter of a list keeps
   // removing one component from costing a pass over all of them.
-  auto compact = [](std::vector<Component*>& list, size_t& holes) {
-    if (holes == 0 || holes * 4 < list.size()) return;
+  auto compact = [](ComponentList& list, auto indexOf) {
+    if (list.holes == 0 || list.holes * 4 < list.items.size()) return;
     size_t w = 0;
-    for (size_t r = 0; r < list.size(); ++r) {
-      Component* c = list[r];
+    for (size_t r = 0; r < list.items.size(); ++r) {
+      Component* c = list.items[r];
       if (!c) continue;
-      c->listIndex_ = static_cast<int>(w);
-      list[w++] = c;
+      indexOf(*c) = static_cast<int>(w);
+      list.items[w++] = c;
     }
-    list.resize(w);
-    holes = 0;
+    list.items.resize(w);
+    list.holes = 0;
   };
-  compact(pendingStart_, pendingHoles_);
-  compact(updateList_, updateHoles_);
+  auto listIndex = [](Component& c) -> int& { return c.listIndex_; };
+  compact(pendingStart_, listIndex);
+  compact(liveList_, listIndex);
+  compact(phaseLists_[0], [](Component& c) -> int& { return c.phaseIndex_[0]; });
+  compact(phaseLists_[1], [](Component& c) -> int& { return c.phaseIndex_[1]; });
+  compact(phaseLists_[2], [](Component& c) -> int& { return c.phaseIndex_[2]; });
 }
 
 template <class F>
-void World::ForEachLive(F&& f) {
+void World::ForEachIn(ComponentList& list, F&& f) {
   ++iterating_;
   // Components enabled during the pass are appended and seen by it; removed ones leave holes.
-  for (size_t i = 0; i < updateList_.size(); ++i)
-    if (Component* c = updateList_[i]) f(*c);
+  for (size_t i = 0; i < list.items.size(); ++i)
+    if (Component* c = list.items[i]) f(*c);
   --iterating_;
   CompactLists();
 }
 
 void World::RunPendingStarts() {
   ++iterating_;
-  for (size_t i = 0; i < pendingStart_.size(); ++i) {
-    Component* c = pendingStart_[i];
+  for (size_t i = 0; i < pendingStart_.items.size(); ++i) {
+    Component* c = pendingStart_.items[i];
     if (!c) continue;
-    pendingStart_[i] = nullptr;
-    ++pendingHoles_;
+    pendingStart_.items[i] = nullptr;
+    ++pendingStart_.holes;
     c->started_ = true;
-    c->listIndex_ = static_cast<int>(updateList_.size());
-    updateList_.push_back(c);
+    AddToLists(*c);
     c->OnStart();
   }
   --iterating_;
@@ -265,7 +302,7 @@ void World::Step(double realDt) {
     t.time = t.fixedTime;
     t.deltaTime = t.fixedDeltaTime;
     t.inFixedStep = true;
-    ForEachLive([](Component& c) { c.OnFixedUpdate(); });
+    ForEachIn(phaseLists_[0], [](Component& c) { c.OnFixedUpdate(); });
     systems([this, fixedDt](WorldSystem& s) { s.OnFixedStep(*this, static_cast<float>(fixedDt)); });
     t.inFixedStep = false;
     ++steps;
@@ -279,10 +316,10 @@ void World::Step(double realDt) {
     t.accumulator = kept;
   }
 
-  ForEachLive([](Component& c) { c.OnUpdate(); });
+  ForEachIn(phaseLists_[1], [](Component& c) { c.OnUpdate(); });
   routines_.ResumeUpdatePhase();
   systems([this](WorldSystem& s) { s.OnAnimate(*this); });
-  ForEachLive([](Component& c) { c.OnLateUpdate(); });
+  ForEachIn(phaseLists_[2], [](Component& c) { c.OnLateUpdate(); });
   systems([this](WorldSystem& s) { s.OnRender(*this); });
   routines_.ResumeEndOfFrame();
   systems([this](WorldSystem& s) { s.OnFrameEnd(*this); });
@@ -296,18 +333,18 @@ void World::RunFrames(int frames, double frameSeconds) {
 
 void World::SendApplicationPause(bool paused) {
   ++iterating_;  // the not-yet-started ones too: keep both lists still while walking them
-  ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
-  for (size_t i = 0; i < pendingStart_.size(); ++i)
-    if (Component* c = pendingStart_[i]) c->OnApplicationPause(paused);
+  ForEachIn(liveList_, [paused](Component& c) { c.OnApplicationPause(paused); });
+  for (size_t i = 0; i < pendingStart_.items.size(); ++i)
+    if (Component* c = pendingStart_.items[i]) c->OnApplicationPause(paused);
   --iterating_;
   CompactLists();
 }
 
 void World::SendApplicationQuit() {
   ++iterating_;
-  ForEachLive([](Component& c) { c.OnApplicationQuit(); });
-  for (size_t i = 0; i < pendingStart_.size(); ++i)
-    if (Component* c = pendingStart_[i]) c->OnApplicationQuit();
+  ForEachIn(liveList_, [](Component& c) { c.OnApplicationQuit(); });
+  for (size_t i = 0; i < pendingStart_.items.size(); ++i)
+    if (Component* c = pendingStart_.items[i]) c->OnApplicationQuit();
   --iterating_;
   CompactLists();
 }
@@ -358,6 +395,7 @@ void World::DestroyObjectNow(GameObject& root) {
   };
   collect(collect, root);
   size_t end = walkScratch_.size();
+  ++activationEpoch_;
   for (size_t t = base; t < end; ++t) walkScratch_[t]->destroyed_ = true;
 
   // OnDisable for everything that was live, then OnDestroy for everything that was created.
@@ -434,8 +472,10 @@ void World::FlushGraveyard() {
   // Destructors may destroy more: take batches until nothing is left.
   while (!graveyardComponents_.empty() || !graveyardObjects_.empty()) {
     // Components first: their owner may be in the object graveyard too (then it frees them).
-    auto components = std::move(graveyardComponents_);
-    graveyardComponents_.clear();
+    // Batches swap with spare vectors so the graveyard keeps its capacity from frame to frame.
+    auto components = std::move(spareComponents_);
+    components.clear();
+    components.swap(graveyardComponents_);
     for (auto& [owner, c] : components) {
       GameObject* go = dynamic_cast<GameObject*>(Object::Resolve(owner));
       if (!go) continue;  // the owner is dead too and frees its components itself
@@ -445,9 +485,14 @@ void World::FlushGraveyard() {
       std::unique_ptr<Component> dead = std::move(*it);
       v.erase(it);  // unlinked before its destructor runs
     }
-    auto objects = std::move(graveyardObjects_);
-    graveyardObjects_.clear();
+    components.clear();
+    spareComponents_ = std::move(components);
+    auto objects = std::move(spareObjects_);
+    objects.clear();
+    objects.swap(graveyardObjects_);
     for (GameObject* go : objects) delete go;
+    objects.clear();
+    spareObjects_ = std::move(objects);
   }
 }
 

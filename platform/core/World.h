@@ -115,6 +115,13 @@ class World {
   friend class Transform;
   friend class Instantiator;
 
+  // Component lists walked by the frame. Removal leaves a null hole, squeezed out later; order
+  // is start order (re-enabled components go to the back).
+  struct ComponentList {
+    std::vector<Component*> items;
+    size_t holes = 0;
+  };
+
   GameObject* NewObject(std::string name, bool isTemplate);
   /// `parent`, or null (with an error) when it is already gone: a raw pointer to a destroyed
   /// object stays readable until the frame ends, but nothing may be attached to it.
@@ -124,6 +131,8 @@ class World {
   void Reparent(Transform& child, Transform* newParent, bool worldPositionStays);
   /// Brings every component under `root` in line with its object's active state.
   void RefreshActivation(GameObject& root);
+  /// RefreshActivation with `active`, the object's activeInHierarchy() as of now.
+  void RefreshTree(GameObject& go, bool active);
   void RefreshComponent(Component& c, bool objectActive);
   void AddToLists(Component& c);
   void RemoveFromLists(Component& c);
@@ -134,7 +143,7 @@ class World {
   void DestroyComponentNow(Component& c);
   void FlushGraveyard();
   template <class F>
-  void ForEachLive(F&& f);
+  void ForEachIn(ComponentList& list, F&& f);
 
   TimeState time_;
   Random random_;
@@ -143,11 +152,14 @@ class World {
   std::vector<GameObject*> objects_;  // every object, scene and templates; owned
   std::vector<Transform*> sceneRoots_;
   std::vector<Transform*> templateRoots_;
-  std::vector<Component*> pendingStart_;
-  std::vector<Component*> updateList_;
-  size_t pendingHoles_ = 0;  // null slots left in pendingStart_ / updateList_
-  size_t updateHoles_ = 0;
+  ComponentList pendingStart_;
+  ComponentList liveList_;  // every started, live component (pause and quit)
+  // Those of liveList_ that override OnFixedUpdate / OnUpdate / OnLateUpdate, in its order.
+  ComponentList phaseLists_[3];
   int iterating_ = 0;
+  // Bumped whenever an existing object's activeInHierarchy may have changed (SetActive,
+  // reparenting, destruction), so activation walks can tell when callbacks left it alone.
+  uint64_t activationEpoch_ = 0;
   // Snapshots of object trees being walked, as a stack: a nested walk pushes above and pops back.
   std::vector<GameObject*> walkScratch_;
 
@@ -158,6 +170,8 @@ class World {
   std::vector<DestroyRequest> destroyQueue_;
   std::vector<GameObject*> graveyardObjects_;
   std::vector<std::pair<HandleId, Component*>> graveyardComponents_;  // owner handle, component
+  std::vector<GameObject*> spareObjects_;
+  std::vector<std::pair<HandleId, Component*>> spareComponents_;
 
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
   bool tearingDown_ = false;

@@ -117,6 +117,103 @@ TEST_F(LifecycleTest, ComponentsAddedDuringAFrameStartInTheNext) {
                              "a.LateUpdate", "s.LateUpdate", "late.LateUpdate"}));
 }
 
+// Components that override only some per-frame hooks; each writes "label.Hook" into the shared
+// log like a Recorder.
+class Noter : public Component {
+ public:
+  std::string label;
+  void Note(const char* what) {
+    if (Recorder::log) Recorder::log->push_back(label + "." + what);
+  }
+  void OnApplicationPause(bool) override { Note("Pause"); }
+};
+class LateOnly final : public Noter {
+  TARVIO_COMPONENT(LateOnly)
+ public:
+  void OnLateUpdate() override { Note("LateUpdate"); }
+};
+// The hook lives in a base without the macro; the concrete type must still get the phase.
+class UpdaterBase : public Noter {
+ public:
+  void OnUpdate() override { Note("Update"); }
+};
+class Updater final : public UpdaterBase {
+  TARVIO_COMPONENT(Updater)
+};
+class Quiet final : public Noter {
+  TARVIO_COMPONENT(Quiet)
+};
+
+template <class T>
+T* AddNoter(GameObject* go, const std::string& label) {
+  auto c = std::make_unique<T>();
+  c->label = label;
+  return static_cast<T*>(go->AddComponent(std::move(c)));
+}
+
+TEST_F(LifecycleTest, EachPhaseCallsOnlyTheTypesThatOverrideItInStartOrder) {
+  GameObject* go = world.CreateObject("go");
+  Recorder* a = AddRecorder(go, "a");
+  LateOnly* late = AddNoter<LateOnly>(go, "late");
+  Updater* up = AddNoter<Updater>(go, "up");
+  AddNoter<Quiet>(go, "quiet");
+  AddRecorder(go, "b");
+  world.Step(0.02);
+  EXPECT_EQ(Events(),
+            (CallLog{"a.Create", "a.Enable", "b.Create", "b.Enable", "a.Start", "b.Start"}));
+  Take();
+  world.Step(0.02);
+  EXPECT_EQ(Take(), (CallLog{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "up.Update", "b.Update",
+                             "a.LateUpdate", "late.LateUpdate", "b.LateUpdate"}));
+
+  // Mid-phase: one later in the update walk is disabled before its turn; one re-enabled goes to
+  // the back of its own phase and is still seen by this frame's walk of it.
+  late->enabled(false);
+  a->hooks["Update"] = [&](Recorder& self) {
+    self.hooks.erase("Update");
+    up->enabled(false);
+    late->enabled(true);
+  };
+  world.Step(0.02);
+  EXPECT_EQ(Take(), (CallLog{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update",
+                             "a.LateUpdate", "b.LateUpdate", "late.LateUpdate"}));
+  up->enabled(true);
+  world.Step(0.02);
+  EXPECT_EQ(Take(), (CallLog{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update", "up.Update",
+                             "a.LateUpdate", "b.LateUpdate", "late.LateUpdate"}));
+
+  // Pause reaches every live component, hooks or not, in the order they went live.
+  world.SendApplicationPause(true);
+  EXPECT_EQ(Take(), (CallLog{"a.Pause", "quiet.Pause", "b.Pause", "late.Pause", "up.Pause"}));
+}
+
+TEST_F(LifecycleTest, PhaseListsStayRightAcrossCompaction) {
+  // Enough removals to squeeze the lists, then a removal of one that moved in the squeeze: it
+  // must leave the walk, and the rest keep their order.
+  std::vector<LateOnly*> lates;
+  std::vector<Updater*> ups;
+  for (int i = 0; i < 8; ++i) {
+    GameObject* go = world.CreateObject("o" + std::to_string(i));
+    lates.push_back(AddNoter<LateOnly>(go, "l" + std::to_string(i)));
+    ups.push_back(AddNoter<Updater>(go, "u" + std::to_string(i)));
+  }
+  world.Step(0.02);
+  Take();
+  for (int i : {0, 1, 3}) {
+    lates[i]->enabled(false);
+    ups[i]->enabled(false);
+  }
+  world.Step(0.02);
+  Take();
+  lates[6]->enabled(false);
+  ups[5]->enabled(false);
+  world.DestroyImmediate(&lates[7]->gameObject());
+  lates[0]->enabled(true);
+  world.Step(0.02);
+  EXPECT_EQ(Take(), (CallLog{"u2.Update", "u4.Update", "u6.Update", "l2.LateUpdate",
+                             "l4.LateUpdate", "l5.LateUpdate", "l0.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, TemplatesGetNoCallbacksButKeepTheirFields) {
   GameObject* tpl = world.CreateTemplate("tpl");
   GameObject* part = world.CreateObject("part", &tpl->transform());
