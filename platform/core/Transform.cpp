@@ -7,13 +7,9 @@
 
 namespace Tarvio::Engine {
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
+Vec3 Transform::ParentedPosition() const { return parent_->TransformPoint(localPosition_); }
 
-void Transform::position(Vec3 p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
+void Transform::SetParentedPosition(Vec3 p) { localPosition_ = parent_->InverseTransformPoint(p); }
 
 Quat Transform::rotation() const {
   return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;

@@ -33,8 +33,11 @@ class Transform final : public Object {
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void localEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
 
-  Vec3 position() const;
-  void position(Vec3 worldPosition);
+  Vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
+  void position(Vec3 worldPosition) {
+    if (parent_) SetParentedPosition(worldPosition);
+    else localPosition_ = worldPosition;
+  }
   Quat rotation() const;
   void rotation(const Quat& worldRotation);
   Vec3 eulerAngles() const { return rotation().EulerAngles(); }
@@ -86,6 +89,9 @@ class Transform final : public Object {
   friend class GameObject;
   friend class World;
   friend class Instantiator;
+
+  Vec3 ParentedPosition() const;
+  void SetParentedPosition(Vec3 worldPosition);
 
   GameObject* gameObject_;
   Transform* parent_ = nullptr;

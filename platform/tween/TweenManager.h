@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -246,11 +247,29 @@ class TweenManager final : public WorldSystem {
   struct Hot;
   struct Cold;
   struct Entry;
+  struct Plan;
   struct Slot {
     uint32_t index;  // position in the dense arrays (kPending: in incoming_), or next free slot
     uint32_t generation;
   };
   class BusyScope;
+
+  // What the step writes. The common kinds are stepped without a type-erased call: a float
+  // through a plain function pointer, a Transform's vector straight through its target.
+  enum class Kind : uint8_t { Generic, Float, Position, LocalPosition, LocalScale };
+  struct BoxDeleter {
+    void (*destroy)(void*);  // only called on a non-null pointer
+    void operator()(void* p) const { destroy(p); }
+  };
+  using Box = std::unique_ptr<void, BoxDeleter>;
+  /// A float setter as `call(storage, value)`. A small trivially copyable setter lives in
+  /// `storage` itself; a larger one on the heap, owned by `owner`, with `storage` holding its
+  /// address (stable while the tween records move).
+  struct FloatSink {
+    void (*call)(void* storage, float value) = nullptr;
+    alignas(void*) unsigned char storage[sizeof(void*)] = {};
+    Box owner;
+  };
 
   /// The live manager behind a Tween handle's manager id, or null once it is gone.
   static TweenManager* FromId(HandleId id);
@@ -259,18 +278,53 @@ class TweenManager final : public WorldSystem {
   Tween Make(Get getter, Set setter, V end, float duration, HandleId target) {
     TweenValues values;
     TweenTraits<V>::Pack(end, values.to);
-    return Add(
-        values,
-        [get = std::move(getter)](TweenValues& v) mutable { TweenTraits<V>::Pack(get(), v.from); },
-        [set = std::move(setter)](const TweenValues& v, float e, float) mutable {
-          set(TweenTraits<V>::Interpolate(v.from, v.to, e));
-        },
-        duration, target);
+    BeginFn begin = [get = std::move(getter)](TweenValues& v) mutable {
+      TweenTraits<V>::Pack(get(), v.from);
+    };
+    if constexpr (std::is_same_v<V, float>) {
+      return AddFloat(values, std::move(begin), MakeSink(std::move(setter)), duration, target);
+    } else {
+      return Add(
+          values, std::move(begin),
+          [set = std::move(setter)](const TweenValues& v, float e, float) mutable {
+            set(TweenTraits<V>::Interpolate(v.from, v.to, e));
+          },
+          duration, target);
+    }
+  }
+
+  template <class Set>
+  static FloatSink MakeSink(Set set) {
+    FloatSink sink;
+    if constexpr (sizeof(Set) <= sizeof(sink.storage) && alignof(Set) <= alignof(void*) &&
+                  std::is_trivially_copyable_v<Set>) {
+      ::new (static_cast<void*>(sink.storage)) Set(std::move(set));
+      sink.call = [](void* storage, float v) {
+        std::invoke(*std::launder(static_cast<Set*>(storage)), v);
+      };
+    } else {
+      Set* boxed = new Set(std::move(set));
+      sink.owner = Box(boxed, BoxDeleter{[](void* p) { delete static_cast<Set*>(p); }});
+      ::new (static_cast<void*>(sink.storage)) Set*(boxed);
+      sink.call = [](void* storage, float v) {
+        std::invoke(**std::launder(static_cast<Set**>(storage)), v);
+      };
+    }
+    return sink;
   }
 
   Tween Add(const TweenValues& values, BeginFn begin, ApplyFn apply, float duration,
             HandleId target);
+  Tween AddFloat(const TweenValues& values, BeginFn begin, FloatSink sink, float duration,
+                 HandleId target);
+  Tween AddTransform(Kind kind, Transform& transform, Vec3 end, float duration);
+  Tween Insert(Hot& h, Cold& c);
+  void Apply(Hot& h, Cold& c, float eased, float linear);
+  void Demote(Hot& h, Cold& c);
   bool Locate(HandleId id, Hot*& hot, Cold*& cold) const;
+  size_t PlanChunk(size_t begin, size_t end, float gameSeconds, float realSeconds);
+  template <bool kPlanned>
+  void Step(size_t i, float gameSeconds, float realSeconds);
   void StepEdge(Hot& h, Cold& c);
   bool EndPasses(Hot& h, Cold& c);
   void Begin(Hot& h, Cold& c);
@@ -297,7 +351,11 @@ class TweenManager final : public WorldSystem {
   std::vector<Slot> slots_;
   uint32_t freeSlot_;
   size_t deadCount_ = 0;
-  int busy_ = 0;  // depth of user callbacks on the stack
+  int busy_ = 0;                 // depth of user callbacks on the stack
+  std::unique_ptr<Plan> plan_;   // scratch of the running pass
+  std::vector<bool> planChunk_;  // per chunk of hot_: its curves alternated enough last frame
+  // Bumped by every change to what a pass's plan was made from (see PlanChunk).
+  uint32_t planVersion_ = 0;
 };
 
 }  // namespace Tarvio::Engine

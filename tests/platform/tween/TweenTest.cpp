@@ -566,5 +566,96 @@ TEST_F(TweenTest, UiShortcutsDriveAnyTypeWithTheRightMembers) {
   EXPECT_EQ(coins->writes.size(), 60u);
 }
 
+// Many tweens whose neighbours' curves differ, so the pass plans their easing ahead.
+struct Crowd {
+  static constexpr int kCount = 600;  // a few chunks of the pass, the last one partial
+  static constexpr Ease kEases[] = {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutSine,
+                                    Ease::OutBounce};
+  std::vector<Box> boxes = std::vector<Box>(kCount);
+  std::vector<Tween> handles;
+
+  explicit Crowd(TweenManager& tweens) {
+    for (int i = 0; i < kCount; ++i) {
+      boxes[i].v = static_cast<float>(i);
+      handles.push_back(tweens.To(boxes[i].Get(), boxes[i].Set(), i + 10.0f, Duration(i))
+                            .SetEase(EaseOf(i))
+                            .SetDelay(Delay(i))
+                            .SetLoops(Yoyo(i) ? -1 : 1, LoopType::Yoyo));
+      if (i % 11 == 0) handles.back().Kill();  // dead records inside the chunks
+    }
+  }
+  static Ease EaseOf(int i) { return kEases[i % std::size(kEases)]; }
+  static float Duration(int i) { return Yoyo(i) ? 0.5f : 2.0f; }
+  static float Delay(int i) { return i % 13 == 0 ? 0.25f : 0.0f; }
+  static bool Yoyo(int i) { return i % 3 == 0; }
+  // Where tween i stands `seconds` after creation, worked out from its options.
+  static float Expected(int i, double seconds) {
+    if (i % 11 == 0) return static_cast<float>(i);
+    double local = std::max(0.0, seconds - Delay(i)) / Duration(i);
+    double pass = std::floor(local);
+    double linear = local - pass;
+    if (Yoyo(i) && static_cast<int>(pass) % 2 == 1) linear = 1.0 - linear;
+    return i + 10.0f * Easing::Evaluate(EaseOf(i), static_cast<float>(linear));
+  }
+};
+
+TEST_F(TweenTest, CrowdsWithMixedCurvesFollowEachTweensOwnOptions) {
+  Crowd crowd(tweens);
+  for (double at : {0.25, 0.75, 1.2}) {
+    Run(at - w.time().time);
+    for (int i = 0; i < Crowd::kCount; ++i)
+      ASSERT_NEAR(crowd.boxes[i].v, Crowd::Expected(i, at), 2e-3f) << "tween " << i << " at " << at;
+  }
+}
+
+TEST_F(TweenTest, ChangesToLaterTweensFromACallbackApplyInTheSamePass) {
+  // The crowd's curves are planned ahead of each chunk; a callback early in a chunk must still be
+  // heard by the tweens after it in that chunk.
+  Crowd crowd(tweens);
+  GameObject* holder = w.CreateObject("holder");
+  const int retimed = 200, killed = 201, orphaned = 202;
+  crowd.handles[orphaned].SetTarget(holder);
+  bool armed = false;
+  crowd.handles[1].OnUpdate([&] {
+    if (!armed) return;
+    armed = false;
+    crowd.handles[retimed].SetEase(Ease::InOutQuad);
+    crowd.handles[killed].Kill();
+    w.DestroyImmediate(holder);
+  });
+  Run(0.5);
+  ASSERT_NEAR(crowd.boxes[retimed].v, Crowd::Expected(retimed, 0.5), 2e-3f);
+  const float killedBefore = crowd.boxes[killed].v, orphanedBefore = crowd.boxes[orphaned].v;
+  armed = true;
+  w.Step(kFrame);
+  const double now = w.time().time;
+  EXPECT_NEAR(crowd.boxes[retimed].v, retimed + 10.0f * Easing::Evaluate(Ease::InOutQuad, now / 2),
+              2e-3f);
+  EXPECT_EQ(crowd.boxes[killed].v, killedBefore);
+  EXPECT_EQ(crowd.boxes[orphaned].v, orphanedBefore);
+  EXPECT_FALSE(crowd.handles[orphaned].IsActive());
+  // The rest of the chunk, and the chunks after it, carry on as planned.
+  for (int i : {retimed + 3, retimed + 4, Crowd::kCount - 1})
+    EXPECT_NEAR(crowd.boxes[i].v, Crowd::Expected(i, now), 2e-3f) << "tween " << i;
+}
+
+TEST_F(TweenTest, RetargetedTransformTweenStillMovesItsTransform) {
+  Transform& mover = Object("mover", {1, 0, 0});
+  GameObject* owner = w.CreateObject("owner");
+  Tween t =
+      tweens.MoveTo(mover, {11, 0, 0}, 1.0f).SetEase(Ease::Linear).SetDelay(0.25f).SetTarget(owner);
+  EXPECT_FALSE(Tweens::IsTweening(mover));
+  EXPECT_TRUE(Tweens::IsTweening(*owner));
+  mover.position({3, 0, 0});  // the start is still read when the delay ends
+  Run(0.75);
+  EXPECT_NEAR(mover.position().x, 7.0f, 1e-4f);
+  w.Destroy(owner);
+  Run(0.1);
+  const Vec3 stopped = mover.position();
+  EXPECT_FALSE(t.IsActive());
+  Run(0.5);
+  EXPECT_EQ(mover.position(), stopped);
+}
+
 }  // namespace
 }  // namespace Tarvio::Engine
