@@ -20,7 +20,9 @@ namespace {
 using namespace Tarvio::Engine;
 
 std::atomic<bool> gQuitRequested{false};
-void OnSignal(int) { gQuitRequested = true; }
+void OnSignal(int) {
+  gQuitRequested = true;
+}
 
 struct Options {
   bool headless = false;
@@ -77,9 +79,11 @@ int main(int argc, char** argv) {
   Options opt;
   CLI::App app{"Tarvio: pick a monster, fight through the levels, collect and evolve."};
   app.add_flag("--headless", opt.headless, "Run without a window or sound device");
-  app.add_option("--frames", opt.frames, "Number of frames to run, then quit (default: until closed)")
+  app.add_option("--frames", opt.frames,
+                 "Number of frames to run, then quit (default: until closed)")
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--data-dir", opt.dataDir, "Folder for the saved game (default: the user's data folder)");
+  app.add_option("--data-dir", opt.dataDir,
+                 "Folder for the saved game (default: the user's data folder)");
   app.add_option("--seed", opt.seed, "Seed of the random source");
   CLI11_PARSE(app, argc, argv);
   return Run(opt);

@@ -78,11 +78,11 @@ class Component : public Object {
 
   GameObject* gameObject_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;     // OnCreate ran
-  bool started_ = false;     // OnStart ran
-  bool live_ = false;        // OnEnable delivered, no OnDisable since
-  bool destroyed_ = false;   // on its way out; invisible to queries
-  int listIndex_ = -1;       // slot in the world's pending-start or live list
+  bool created_ = false;              // OnCreate ran
+  bool started_ = false;              // OnStart ran
+  bool live_ = false;                 // OnEnable delivered, no OnDisable since
+  bool destroyed_ = false;            // on its way out; invisible to queries
+  int listIndex_ = -1;                // slot in the world's pending-start or live list
   int phaseIndex_[3] = {-1, -1, -1};  // slot in each per-phase list, or -1
   uint8_t phases_ = 0;                // UpdatePhases(), once phasesKnown_
   bool phasesKnown_ = false;
@@ -103,19 +103,24 @@ constexpr uint8_t OverriddenPhases() {
 
 /// Declares the boilerplate of a concrete component type: its type name, its factory and the
 /// per-frame hooks it overrides.
-#define TARVIO_COMPONENT(Type)                                                                  \
- public:                                                                                        \
-  static constexpr std::string_view kTypeName = #Type;                                          \
-  std::string_view TypeName() const override { return kTypeName; }                              \
-  ::Tarvio::Engine::Component* NewSameType() const override { return new Type(); }              \
-  ::std::uint8_t UpdatePhases() const override {                                                \
-    using Self = Type;                                                                          \
-    constexpr ::std::uint8_t phases = ::Tarvio::Engine::detail::OverriddenPhases<               \
-        decltype(&Self::OnFixedUpdate), decltype(&Self::OnUpdate),                              \
-        decltype(&Self::OnLateUpdate)>();                                                       \
-    return phases;                                                                              \
-  }                                                                                             \
-                                                                                                \
+#define TARVIO_COMPONENT(Type)                                                       \
+ public:                                                                             \
+  static constexpr std::string_view kTypeName = #Type;                               \
+  std::string_view TypeName() const override {                                       \
+    return kTypeName;                                                                \
+  }                                                                                  \
+  ::Tarvio::Engine::Component* NewSameType() const override {                        \
+    return new Type();                                                               \
+  }                                                                                  \
+  ::std::uint8_t UpdatePhases() const override {                                     \
+    using Self = Type;                                                               \
+    constexpr ::std::uint8_t phases =                                                \
+        ::Tarvio::Engine::detail::OverriddenPhases<decltype(&Self::OnFixedUpdate),   \
+                                                   decltype(&Self::OnUpdate),        \
+                                                   decltype(&Self::OnLateUpdate)>(); \
+    return phases;                                                                   \
+  }                                                                                  \
+                                                                                     \
  private:
 
 }  // namespace Tarvio::Engine

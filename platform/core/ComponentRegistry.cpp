@@ -23,7 +23,9 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
   return it == Types().end() ? nullptr : it->second();
 }
 
-bool ComponentRegistry::Has(std::string_view name) { return Types().count(name) > 0; }
+bool ComponentRegistry::Has(std::string_view name) {
+  return Types().count(name) > 0;
+}
 
 std::vector<std::string> ComponentRegistry::Names() {
   std::vector<std::string> out;

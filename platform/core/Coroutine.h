@@ -31,14 +31,30 @@ struct RoutineHandle {
   bool operator==(const RoutineHandle&) const = default;
 };
 
-enum class WaitKind : uint8_t { None, Frame, GameSeconds, RealSeconds, EndOfFrame, Condition, Routine };
+enum class WaitKind : uint8_t {
+  None,
+  Frame,
+  GameSeconds,
+  RealSeconds,
+  EndOfFrame,
+  Condition,
+  Routine
+};
 
-struct NextFrame {};                  ///< resume in the next frame, after the updates
-struct WaitForSeconds { float seconds; };      ///< game time: stops while the time scale is 0
-struct WaitForRealSeconds { float seconds; };  ///< real time: runs on at time scale 0
-struct WaitForEndOfFrame {};          ///< resume after this frame's rendering
-struct WaitUntil { std::function<bool()> condition; };  ///< checked once per frame
-struct WaitWhile { std::function<bool()> condition; };
+struct NextFrame {};  ///< resume in the next frame, after the updates
+struct WaitForSeconds {
+  float seconds;
+};  ///< game time: stops while the time scale is 0
+struct WaitForRealSeconds {
+  float seconds;
+};                            ///< real time: runs on at time scale 0
+struct WaitForEndOfFrame {};  ///< resume after this frame's rendering
+struct WaitUntil {
+  std::function<bool()> condition;
+};  ///< checked once per frame
+struct WaitWhile {
+  std::function<bool()> condition;
+};
 
 class Routine {
  public:

@@ -43,19 +43,27 @@ bool ReadFloats(const Json& j, float* out, int n, FieldReader& r, const char* wh
   return true;
 }
 
-bool IsGameObject(const Object* o) { return dynamic_cast<const GameObject*>(o) != nullptr; }
-bool IsTransform(const Object* o) { return dynamic_cast<const Transform*>(o) != nullptr; }
+bool IsGameObject(const Object* o) {
+  return dynamic_cast<const GameObject*>(o) != nullptr;
+}
+bool IsTransform(const Object* o) {
+  return dynamic_cast<const Transform*>(o) != nullptr;
+}
 
 Object* ResolveRefFor(Object* found, const RefTarget& target) {
   if (!found) return nullptr;
   GameObject* go = dynamic_cast<GameObject*>(found);
   if (!go) {
-    if (auto* t = dynamic_cast<Transform*>(found)) go = &t->gameObject();
-    else if (auto* c = dynamic_cast<Component*>(found)) go = &c->gameObject();
+    if (auto* t = dynamic_cast<Transform*>(found))
+      go = &t->gameObject();
+    else if (auto* c = dynamic_cast<Component*>(found))
+      go = &c->gameObject();
   }
   switch (target.kind) {
-    case RefTarget::Kind::GameObject: return go;
-    case RefTarget::Kind::Transform: return go ? &go->transform() : nullptr;
+    case RefTarget::Kind::GameObject:
+      return go;
+    case RefTarget::Kind::Transform:
+      return go ? &go->transform() : nullptr;
     case RefTarget::Kind::Component:
       if (target.accepts(found)) return found;
       if (!go) return nullptr;
@@ -71,13 +79,15 @@ Object* ResolveRefFor(Object* found, const RefTarget& target) {
 void FieldTraits<Quat>::Read(Quat& v, const Json& j, FieldReader& r) {
   if (j.is_array()) {
     float e[3];
-    if (detail::ReadFloats(j, e, 3, r, "[x, y, z] Euler degrees")) v = Quat::Euler(e[0], e[1], e[2]);
+    if (detail::ReadFloats(j, e, 3, r, "[x, y, z] Euler degrees"))
+      v = Quat::Euler(e[0], e[1], e[2]);
     return;
   }
   if (j.is_object() && j.size() == 4 && j.contains("x") && j.contains("y") && j.contains("z") &&
       j.contains("w") && j["x"].is_number() && j["y"].is_number() && j["z"].is_number() &&
       j["w"].is_number()) {
-    v = Quat{j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>(), j["w"].get<float>()}.Normalized();
+    v = Quat{j["x"].get<float>(), j["y"].get<float>(), j["z"].get<float>(), j["w"].get<float>()}
+            .Normalized();
     return;
   }
   detail::ReadError(r, "[x, y, z] Euler degrees or {x, y, z, w}", j);
@@ -85,12 +95,14 @@ void FieldTraits<Quat>::Read(Quat& v, const Json& j, FieldReader& r) {
 
 void FieldTraits<Color>::Read(Color& v, const Json& j, FieldReader& r) {
   if (j.is_string()) {
-    if (!Color::FromHex(j.get_ref<const std::string&>().c_str(), v)) detail::ReadError(r, "\"#RRGGBB\" or \"#RRGGBBAA\"", j);
+    if (!Color::FromHex(j.get_ref<const std::string&>().c_str(), v))
+      detail::ReadError(r, "\"#RRGGBB\" or \"#RRGGBBAA\"", j);
     return;
   }
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     float c[4] = {1, 1, 1, 1};
-    if (detail::ReadFloats(j, c, static_cast<int>(j.size()), r, "[r, g, b] or [r, g, b, a]")) v = {c[0], c[1], c[2], c[3]};
+    if (detail::ReadFloats(j, c, static_cast<int>(j.size()), r, "[r, g, b] or [r, g, b, a]"))
+      v = {c[0], c[1], c[2], c[3]};
     return;
   }
   detail::ReadError(r, "[r, g, b], [r, g, b, a] or \"#RRGGBB\"", j);
@@ -130,8 +142,8 @@ class JsonFieldWriterVisitor final : public FieldVisitor {
 };
 }  // namespace
 
-void ReadFields(const std::function<void(FieldVisitor&)>& visit, const Json& json, FieldReader& reader,
-                std::initializer_list<std::string_view> reservedKeys) {
+void ReadFields(const std::function<void(FieldVisitor&)>& visit, const Json& json,
+                FieldReader& reader, std::initializer_list<std::string_view> reservedKeys) {
   if (!json.is_object()) {
     detail::ReadError(reader, "object", json);
     return;

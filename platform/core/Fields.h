@@ -11,14 +11,14 @@
 // Color, enums (as integers), Ref<T>, std::vector<T> of any supported T, and structs that have
 // a `void VisitFields(FieldVisitor&)` member.
 
-#include <cstdint>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <limits>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -105,8 +105,8 @@ template <class V>
 bool CopyFields(V& dst, V& src, const RefRemap& remap);
 /// Reads every field present in `json` (an object); absent fields keep their values. A key that
 /// names no field is an error, unless it is listed in `reservedKeys`.
-void ReadFields(const std::function<void(FieldVisitor&)>& visit, const Json& json, FieldReader& reader,
-                std::initializer_list<std::string_view> reservedKeys = {});
+void ReadFields(const std::function<void(FieldVisitor&)>& visit, const Json& json,
+                FieldReader& reader, std::initializer_list<std::string_view> reservedKeys = {});
 Json WriteFields(const std::function<void(FieldVisitor&)>& visit, const FieldWriter& writer);
 
 namespace detail {
@@ -201,9 +201,12 @@ template <>
 struct FieldTraits<bool> : PlainFieldTraits<bool> {
   static constexpr const char* kName = "bool";
   static void Read(bool& v, const Json& j, FieldReader& r) {
-    if (j.is_boolean()) v = j.get<bool>();
-    else if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1)) v = j.get<int64_t>() == 1;
-    else detail::ReadError(r, kName, j);
+    if (j.is_boolean())
+      v = j.get<bool>();
+    else if (j.is_number_integer() && (j.get<int64_t>() == 0 || j.get<int64_t>() == 1))
+      v = j.get<int64_t>() == 1;
+    else
+      detail::ReadError(r, kName, j);
   }
   static void Write(const bool& v, Json& out, const FieldWriter&) { out = v; }
 };
@@ -221,7 +224,8 @@ bool ReadInteger(T& v, const Json& j, FieldReader& r) {
   }
   if (j.is_number_integer()) {
     int64_t x = j.get<int64_t>();
-    if (x < static_cast<int64_t>(L::min()) || (x > 0 && static_cast<uint64_t>(x) > static_cast<uint64_t>(L::max())))
+    if (x < static_cast<int64_t>(L::min()) ||
+        (x > 0 && static_cast<uint64_t>(x) > static_cast<uint64_t>(L::max())))
       return ReadError(r, "integer in range", j), false;
     v = static_cast<T>(x);
     return true;
@@ -278,8 +282,10 @@ template <>
 struct FieldTraits<std::string> : PlainFieldTraits<std::string> {
   static constexpr const char* kName = "string";
   static void Read(std::string& v, const Json& j, FieldReader& r) {
-    if (j.is_string()) v = j.get<std::string>();
-    else detail::ReadError(r, kName, j);
+    if (j.is_string())
+      v = j.get<std::string>();
+    else
+      detail::ReadError(r, kName, j);
   }
   static void Write(const std::string& v, Json& out, const FieldWriter&) { out = v; }
 };
@@ -304,7 +310,9 @@ struct FieldTraits<Vec3> : PlainFieldTraits<Vec3> {
     float f[3];
     if (detail::ReadFloats(j, f, 3, r, "[x, y, z]")) v = {f[0], f[1], f[2]};
   }
-  static void Write(const Vec3& v, Json& out, const FieldWriter&) { out = Json::array({v.x, v.y, v.z}); }
+  static void Write(const Vec3& v, Json& out, const FieldWriter&) {
+    out = Json::array({v.x, v.y, v.z});
+  }
 };
 /// Rotations read as Euler degrees [x, y, z] or a quaternion {"x","y","z","w"}.
 template <>
@@ -320,7 +328,9 @@ template <>
 struct FieldTraits<Color> : PlainFieldTraits<Color> {
   static constexpr const char* kName = "Color";
   static void Read(Color& v, const Json& j, FieldReader& r);
-  static void Write(const Color& v, Json& out, const FieldWriter&) { out = Json::array({v.r, v.g, v.b, v.a}); }
+  static void Write(const Color& v, Json& out, const FieldWriter&) {
+    out = Json::array({v.r, v.g, v.b, v.a});
+  }
 };
 
 template <class E>
@@ -348,7 +358,8 @@ struct FieldTraits<Ref<T>> {
         const char* name = typeid(T).name();
         if constexpr (requires { T::kTypeName; }) name = T::kTypeName.data();
         return RefTarget{RefTarget::Kind::Component,
-                         [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; }, name};
+                         [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; },
+                         name};
       }
     }();
     return t;
@@ -361,7 +372,9 @@ struct FieldTraits<Ref<T>> {
     Ref<T>* slot = &v;
     r.DeferRef(j, Target(), [slot](Object* o) { *slot = Ref<T>(static_cast<T*>(o)); });
   }
-  static void Write(const Ref<T>& v, Json& out, const FieldWriter& w) { out = w.RefToJson(v.Get()); }
+  static void Write(const Ref<T>& v, Json& out, const FieldWriter& w) {
+    out = w.RefToJson(v.Get());
+  }
 };
 
 template <class T>
@@ -409,7 +422,10 @@ struct FieldTraits<std::vector<T>> {
 };
 
 template <class T>
-concept FieldStruct = requires(T& t, FieldVisitor& v) { t.VisitFields(v); } && !std::is_base_of_v<Object, T>;
+concept FieldStruct = requires(T& t, FieldVisitor& v) {
+  t.VisitFields(v);
+}
+&&!std::is_base_of_v<Object, T>;
 
 template <FieldStruct T>
 struct FieldTraits<T> {
@@ -434,9 +450,13 @@ const FieldOps& OpsFor() {
   using Tr = FieldTraits<T>;
   static const FieldOps ops{
       Tr::kName,
-      [](void* d, const void* s, const RefRemap& m) { Tr::Copy(*static_cast<T*>(d), *static_cast<const T*>(s), m); },
+      [](void* d, const void* s, const RefRemap& m) {
+        Tr::Copy(*static_cast<T*>(d), *static_cast<const T*>(s), m);
+      },
       [](void* d, const Json& j, FieldReader& r) { Tr::Read(*static_cast<T*>(d), j, r); },
-      [](const void* s, Json& out, const FieldWriter& w) { Tr::Write(*static_cast<const T*>(s), out, w); }};
+      [](const void* s, Json& out, const FieldWriter& w) {
+        Tr::Write(*static_cast<const T*>(s), out, w);
+      }};
   return ops;
 }
 

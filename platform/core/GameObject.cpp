@@ -53,8 +53,12 @@ GameObject* GameObject::FindDescendant(std::string_view name) const {
 
 // ---- Component ------------------------------------------------------------------------------
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-World& Component::world() const { return gameObject_->world(); }
+Transform& Component::transform() const {
+  return gameObject_->transform();
+}
+World& Component::world() const {
+  return gameObject_->world();
+}
 
 void Component::enabled(bool value) {
   if (enabled_ == value) return;
@@ -69,15 +73,20 @@ bool Component::isActiveAndEnabled() const {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (destroyed_ || !gameObject_->activeInHierarchy()) {
-    Log::Warning("Routine '" + std::string(TypeName()) + "' couldn't be started because the game object '" +
-                 gameObject_->name() + "' is inactive");
+    Log::Warning("Routine '" + std::string(TypeName()) +
+                 "' couldn't be started because the game object '" + gameObject_->name() +
+                 "' is inactive");
     return {};
   }
   return world().routines().Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { world().routines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+  world().routines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { world().routines().StopAllOwnedBy(*this); }
+void Component::StopAllRoutines() {
+  world().routines().StopAllOwnedBy(*this);
+}
 
 }  // namespace Tarvio::Engine

@@ -39,7 +39,8 @@ class GameObject final : public Object {
   /// Adds a component; in an active scene object it is created and enabled before this returns.
   template <class T, class... A>
   T* AddComponent(A&&... args) {
-    return static_cast<T*>(AddComponent(std::unique_ptr<Component>(new T(std::forward<A>(args)...))));
+    return static_cast<T*>(
+        AddComponent(std::unique_ptr<Component>(new T(std::forward<A>(args)...))));
   }
   Component* AddComponent(std::unique_ptr<Component> component);
 

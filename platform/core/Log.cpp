@@ -21,7 +21,8 @@ LogState& State() {
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();
   if (s.stderrEnabled && level >= s.stderrLevel) {
-    const char* prefix = level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
+    const char* prefix =
+        level == LogLevel::Error ? "error: " : (level == LogLevel::Warning ? "warning: " : "");
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
   }
   if (s.sinks.empty()) return;
@@ -31,8 +32,12 @@ void Log::Write(LogLevel level, std::string_view text) {
   for (auto& [id, fn] : sinks) fn(line);
 }
 
-void Log::SetStderrLevel(LogLevel level) { State().stderrLevel = level; }
-void Log::SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
+void Log::SetStderrLevel(LogLevel level) {
+  State().stderrLevel = level;
+}
+void Log::SetStderrEnabled(bool enabled) {
+  State().stderrEnabled = enabled;
+}
 
 Log::SinkId Log::AddSink(std::function<void(const LogLine&)> sink) {
   LogState& s = State();
@@ -47,9 +52,13 @@ void Log::RemoveSink(SinkId id) {
 }
 
 LogCapture::LogCapture() : id_(Log::AddSink([this](const LogLine& l) { lines_.push_back(l); })) {}
-LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+LogCapture::~LogCapture() {
+  Log::RemoveSink(id_);
+}
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+  return Count(text) > 0;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
   return std::any_of(lines_.begin(), lines_.end(),
@@ -62,8 +71,8 @@ bool LogCapture::ContainsFragment(std::string_view fragment) const {
 }
 
 int LogCapture::Count(std::string_view text) const {
-  return static_cast<int>(
-      std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.text == text; }));
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                        [&](const LogLine& l) { return l.text == text; }));
 }
 
 }  // namespace Tarvio::Engine

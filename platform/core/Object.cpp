@@ -31,7 +31,7 @@ void* Object::operator new(std::size_t size) {
   FreeBlock*& head = freeLists[cls];
   if (!head) {
     const std::size_t block = (cls + 1) * kGrain;
-    auto* chunk = static_cast<unsigned char*>(::operator new(block * kBlocksPerChunk));
+    auto* chunk = static_cast<unsigned char*>(::operator new(block* kBlocksPerChunk));
     for (std::size_t i = kBlocksPerChunk; i-- > 0;)
       head = ::new (chunk + i * block) FreeBlock{head};
   }
@@ -52,7 +52,9 @@ void Object::operator delete(void* ptr, std::size_t size) noexcept {
 
 Object::Object() : handle_(detail::objectTable.Insert(this)) {}
 
-Object::~Object() { ReleaseHandle(); }
+Object::~Object() {
+  ReleaseHandle();
+}
 
 void Object::ReleaseHandle() {
   if (!handle_.IsNull()) detail::objectTable.Remove(handle_);

@@ -52,7 +52,9 @@ namespace detail {
 constinit inline SlotTable<Object> objectTable;
 }  // namespace detail
 
-inline Object* Object::Resolve(HandleId id) { return detail::objectTable.Get(id); }
+inline Object* Object::Resolve(HandleId id) {
+  return detail::objectTable.Get(id);
+}
 
 template <class T>
 class Ref {
@@ -61,8 +63,7 @@ class Ref {
   constexpr Ref(std::nullptr_t) {}
   Ref(T* ptr) : id_(ptr ? static_cast<const Object*>(ptr)->handle() : HandleId{}) {}
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Ref(const Ref<U>& other) : id_(other.id()) {}
+  requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : id_(other.id()) {}
 
   T* Get() const { return static_cast<T*>(Object::Resolve(id_)); }
   T* operator->() const {

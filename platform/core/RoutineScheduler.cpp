@@ -22,7 +22,9 @@ bool detail::RoutineAlive(HandleId id) {
   return Records().Get(id) != nullptr;
 }
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+  StopAll();
+}
 
 RoutineScheduler::Record* RoutineScheduler::Get(HandleId id) const {
   Record* r = Records().Get(id);
@@ -65,8 +67,10 @@ void RoutineScheduler::StopAllOwnedBy(Component& owner) {
 void RoutineScheduler::StopAll() {
   for (HandleId id : std::vector<HandleId>(order_)) {
     if (Record* r = Get(id)) {
-      if (r->running) r->stopRequested = true;
-      else Finish(*r);
+      if (r->running)
+        r->stopRequested = true;
+      else
+        Finish(*r);
     }
   }
   Compact();
@@ -125,9 +129,12 @@ void RoutineScheduler::Finish(Record& r) {
 bool RoutineScheduler::Ready(Record& r) {
   if (r.running || r.waitFrame >= time_.frameCount) return false;
   switch (r.wait) {
-    case WaitKind::Frame: return true;
-    case WaitKind::GameSeconds: return time_.time >= r.wakeTime;
-    case WaitKind::RealSeconds: return time_.unscaledTime >= r.wakeTime;
+    case WaitKind::Frame:
+      return true;
+    case WaitKind::GameSeconds:
+      return time_.time >= r.wakeTime;
+    case WaitKind::RealSeconds:
+      return time_.unscaledTime >= r.wakeTime;
     case WaitKind::Condition: {
       if (!r.condition) return false;
       // The condition is game code: it may stop this routine or destroy its owner. Marked as
@@ -139,9 +146,11 @@ bool RoutineScheduler::Ready(Record& r) {
       Finish(r);
       return false;
     }
-    case WaitKind::Routine: return Get(r.awaited) == nullptr;
+    case WaitKind::Routine:
+      return Get(r.awaited) == nullptr;
     case WaitKind::EndOfFrame:
-    case WaitKind::None: return false;
+    case WaitKind::None:
+      return false;
   }
   return false;
 }

@@ -18,15 +18,35 @@ float Time::deltaTime() {
   const TimeState& t = T();
   return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
 }
-float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
-float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
-float Time::time() { return static_cast<float>(T().time); }
-float Time::unscaledTime() { return static_cast<float>(T().unscaledTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(T().unscaledTime); }
-float Time::timeScale() { return T().timeScale; }
-void Time::timeScale(float scale) { T().timeScale = scale < 0 ? 0 : scale; }
-int64_t Time::frameCount() { return T().frameCount; }
-double Time::timeAsDouble() { return T().time; }
-double Time::unscaledTimeAsDouble() { return T().unscaledTime; }
+float Time::unscaledDeltaTime() {
+  return T().unscaledDeltaTime;
+}
+float Time::fixedDeltaTime() {
+  return T().fixedDeltaTime;
+}
+float Time::time() {
+  return static_cast<float>(T().time);
+}
+float Time::unscaledTime() {
+  return static_cast<float>(T().unscaledTime);
+}
+float Time::realtimeSinceStartup() {
+  return static_cast<float>(T().unscaledTime);
+}
+float Time::timeScale() {
+  return T().timeScale;
+}
+void Time::timeScale(float scale) {
+  T().timeScale = scale < 0 ? 0 : scale;
+}
+int64_t Time::frameCount() {
+  return T().frameCount;
+}
+double Time::timeAsDouble() {
+  return T().time;
+}
+double Time::unscaledTimeAsDouble() {
+  return T().unscaledTime;
+}
 
 }  // namespace Tarvio::Engine

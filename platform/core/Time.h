@@ -6,18 +6,18 @@
 namespace Tarvio::Engine {
 
 struct TimeState {
-  double time = 0;                  // game seconds since start (fixedTime inside a fixed step)
-  double unscaledTime = 0;          // real seconds since start, as stepped by the frame loop
-  double fixedTime = 0;             // game seconds at the current or last fixed step
-  float deltaTime = 0;              // game seconds of this frame (the fixed step inside one)
-  float unscaledDeltaTime = 0;      // real seconds of this frame
-  float fixedDeltaTime = 0.02f;     // game seconds per fixed step
-  float timeScale = 1;              // 0 stops game time, fixed steps, game-time waits and tweens
+  double time = 0;               // game seconds since start (fixedTime inside a fixed step)
+  double unscaledTime = 0;       // real seconds since start, as stepped by the frame loop
+  double fixedTime = 0;          // game seconds at the current or last fixed step
+  float deltaTime = 0;           // game seconds of this frame (the fixed step inside one)
+  float unscaledDeltaTime = 0;   // real seconds of this frame
+  float fixedDeltaTime = 0.02f;  // game seconds per fixed step
+  float timeScale = 1;           // 0 stops game time, fixed steps, game-time waits and tweens
   float maximumDeltaTime = 1.0f / 3.0f;  // a longer frame counts as this much game time
-  int maxFixedStepsPerFrame = 8;    // catch-up cap; the rest of the backlog is dropped
-  int64_t frameCount = 0;           // frames begun so far
+  int maxFixedStepsPerFrame = 8;         // catch-up cap; the rest of the backlog is dropped
+  int64_t frameCount = 0;                // frames begun so far
   bool inFixedStep = false;
-  double accumulator = 0;           // game time not yet consumed by fixed steps
+  double accumulator = 0;  // game time not yet consumed by fixed steps
 };
 
 /// Read access to the clocks of the current world, for game code.

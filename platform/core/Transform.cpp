@@ -7,9 +7,13 @@
 
 namespace Tarvio::Engine {
 
-Vec3 Transform::ParentedPosition() const { return parent_->TransformPoint(localPosition_); }
+Vec3 Transform::ParentedPosition() const {
+  return parent_->TransformPoint(localPosition_);
+}
 
-void Transform::SetParentedPosition(Vec3 p) { localPosition_ = parent_->InverseTransformPoint(p); }
+void Transform::SetParentedPosition(Vec3 p) {
+  localPosition_ = parent_->InverseTransformPoint(p);
+}
 
 Quat Transform::rotation() const {
   return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
@@ -58,14 +62,18 @@ void Transform::Translate(Vec3 delta, Space relativeTo) {
 
 void Transform::Rotate(Vec3 euler, Space relativeTo) {
   Quat q = Quat::Euler(euler);
-  if (relativeTo == Space::Self) localRotation(localRotation_ * q);
-  else rotation(q * rotation());
+  if (relativeTo == Space::Self)
+    localRotation(localRotation_ * q);
+  else
+    rotation(q * rotation());
 }
 
 void Transform::Rotate(Vec3 axis, float degrees, Space relativeTo) {
   Quat q = Quat::AngleAxis(degrees, axis);
-  if (relativeTo == Space::Self) localRotation(localRotation_ * q);
-  else rotation(q * rotation());
+  if (relativeTo == Space::Self)
+    localRotation(localRotation_ * q);
+  else
+    rotation(q * rotation());
 }
 
 void Transform::RotateAround(Vec3 point, Vec3 axis, float degrees) {
@@ -109,7 +117,9 @@ void Transform::SetSiblingIndex(int index) {
   list.insert(list.begin() + index, this);
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
   for (const Transform* t = this; t; t = t->parent_)

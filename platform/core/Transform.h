@@ -35,8 +35,10 @@ class Transform final : public Object {
 
   Vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
   void position(Vec3 worldPosition) {
-    if (parent_) SetParentedPosition(worldPosition);
-    else localPosition_ = worldPosition;
+    if (parent_)
+      SetParentedPosition(worldPosition);
+    else
+      localPosition_ = worldPosition;
   }
   Quat rotation() const;
   void rotation(const Quat& worldRotation);
@@ -58,7 +60,9 @@ class Transform final : public Object {
   Vec3 InverseTransformPoint(Vec3 worldPoint) const;
   /// Rotates a direction from local to world space (scale ignored).
   Vec3 TransformDirection(Vec3 localDirection) const { return rotation() * localDirection; }
-  Vec3 InverseTransformDirection(Vec3 worldDirection) const { return rotation().Inverse() * worldDirection; }
+  Vec3 InverseTransformDirection(Vec3 worldDirection) const {
+    return rotation().Inverse() * worldDirection;
+  }
   /// Local to world for a vector (scale applied, position ignored).
   Vec3 TransformVector(Vec3 v) const;
 
@@ -67,7 +71,9 @@ class Transform final : public Object {
   void Rotate(Vec3 axis, float degrees, Space relativeTo = Space::Self);
   void RotateAround(Vec3 point, Vec3 axis, float degrees);
   void LookAt(Vec3 worldTarget, Vec3 worldUp = Vec3::Up());
-  void LookAt(const Transform& target, Vec3 worldUp = Vec3::Up()) { LookAt(target.position(), worldUp); }
+  void LookAt(const Transform& target, Vec3 worldUp = Vec3::Up()) {
+    LookAt(target.position(), worldUp);
+  }
 
   Transform* parent() const { return parent_; }
   /// Reparents; with `worldPositionStays` the world pose is kept, otherwise the local one.

@@ -380,8 +380,10 @@ void World::RunDueDestroys() {
   for (auto& r : due) {
     Object* o = Object::Resolve(r.target);
     if (!o) continue;
-    if (auto* go = dynamic_cast<GameObject*>(o)) DestroyObjectNow(*go);
-    else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(*c);
+    if (auto* go = dynamic_cast<GameObject*>(o))
+      DestroyObjectNow(*go);
+    else if (auto* c = dynamic_cast<Component*>(o))
+      DestroyComponentNow(*c);
   }
 }
 
@@ -521,11 +523,13 @@ GameObject* FindIn(const std::vector<Transform*>& list, const auto& pred) {
 }  // namespace
 
 GameObject* World::Find(std::string_view name) const {
-  return FindIn(sceneRoots_, [&](const GameObject& g) { return g.activeInHierarchy() && g.name() == name; });
+  return FindIn(sceneRoots_,
+                [&](const GameObject& g) { return g.activeInHierarchy() && g.name() == name; });
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-  return FindIn(sceneRoots_, [&](const GameObject& g) { return g.activeInHierarchy() && g.tag() == tag; });
+  return FindIn(sceneRoots_,
+                [&](const GameObject& g) { return g.activeInHierarchy() && g.tag() == tag; });
 }
 
 }  // namespace Tarvio::Engine

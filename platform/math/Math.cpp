@@ -97,7 +97,9 @@ Quat Quat::SlerpUnclamped(const Quat& a, const Quat& b0, float t) {
       .Normalized();
 }
 
-Quat Quat::Slerp(const Quat& a, const Quat& b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Quat Quat::Slerp(const Quat& a, const Quat& b, float t) {
+  return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 Quat Quat::Lerp(const Quat& a, const Quat& b0, float t) {
   t = Mathf::Clamp01(t);
@@ -138,10 +140,22 @@ bool Color::FromHex(const char* text, Color& out) {
 Mat4 Mat4::TRS(Vec3 t, const Quat& r, Vec3 s) {
   Vec3 cx = r * Vec3{s.x, 0, 0}, cy = r * Vec3{0, s.y, 0}, cz = r * Vec3{0, 0, s.z};
   Mat4 o;
-  o.m[0] = cx.x; o.m[1] = cx.y; o.m[2] = cx.z; o.m[3] = 0;
-  o.m[4] = cy.x; o.m[5] = cy.y; o.m[6] = cy.z; o.m[7] = 0;
-  o.m[8] = cz.x; o.m[9] = cz.y; o.m[10] = cz.z; o.m[11] = 0;
-  o.m[12] = t.x; o.m[13] = t.y; o.m[14] = t.z; o.m[15] = 1;
+  o.m[0] = cx.x;
+  o.m[1] = cx.y;
+  o.m[2] = cx.z;
+  o.m[3] = 0;
+  o.m[4] = cy.x;
+  o.m[5] = cy.y;
+  o.m[6] = cy.z;
+  o.m[7] = 0;
+  o.m[8] = cz.x;
+  o.m[9] = cz.y;
+  o.m[10] = cz.z;
+  o.m[11] = 0;
+  o.m[12] = t.x;
+  o.m[13] = t.y;
+  o.m[14] = t.z;
+  o.m[15] = 1;
   return o;
 }
 
