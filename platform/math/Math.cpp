@@ -138,24 +138,15 @@ bool Color::FromHex(const char* text, Color& out) {
 }
 
 Mat4 Mat4::TRS(Vec3 t, const Quat& r, Vec3 s) {
-  Vec3 cx = r * Vec3{s.x, 0, 0}, cy = r * Vec3{0, s.y, 0}, cz = r * Vec3{0, 0, s.z};
+  // Columns: the rotated, scaled axes, then the translation.
+  const Vec3 cols[4] = {r * Vec3{s.x, 0, 0}, r * Vec3{0, s.y, 0}, r * Vec3{0, 0, s.z}, t};
   Mat4 o;
-  o.m[0] = cx.x;
-  o.m[1] = cx.y;
-  o.m[2] = cx.z;
-  o.m[3] = 0;
-  o.m[4] = cy.x;
-  o.m[5] = cy.y;
-  o.m[6] = cy.z;
-  o.m[7] = 0;
-  o.m[8] = cz.x;
-  o.m[9] = cz.y;
-  o.m[10] = cz.z;
-  o.m[11] = 0;
-  o.m[12] = t.x;
-  o.m[13] = t.y;
-  o.m[14] = t.z;
-  o.m[15] = 1;
+  for (int c = 0; c < 4; ++c) {
+    o.m[c * 4 + 0] = cols[c].x;
+    o.m[c * 4 + 1] = cols[c].y;
+    o.m[c * 4 + 2] = cols[c].z;
+    o.m[c * 4 + 3] = c == 3 ? 1.0f : 0.0f;
+  }
   return o;
 }
 

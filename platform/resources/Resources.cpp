@@ -102,6 +102,13 @@ void Resources::Fail(std::string text) {
   errors_.push_back(std::move(text));
 }
 
+bool Resources::RefusedPath(std::string_view path, bool folder) {
+  std::string problem = PathProblem(path, folder);
+  if (problem.empty()) return false;
+  Fail(std::move(problem));
+  return true;
+}
+
 std::string Resources::PathProblem(std::string_view path, bool folder) {
   if (folder && path.empty()) return {};
   bool escapes = !path.empty() && path.front() == '/';
@@ -215,20 +222,14 @@ std::optional<Json> Resources::ReadJsonFile(const std::string& path, Outcome& ou
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {
   CallScope scope(*this);
-  if (std::string problem = PathProblem(path, false); !problem.empty()) {
-    Fail(problem);
-    return std::nullopt;
-  }
+  if (RefusedPath(path, false)) return std::nullopt;
   Outcome outcome;
   return ReadTextFile(std::string(path), outcome);
 }
 
 std::optional<Json> Resources::LoadJson(std::string_view path) {
   CallScope scope(*this);
-  if (std::string problem = PathProblem(path, false); !problem.empty()) {
-    Fail(problem);
-    return std::nullopt;
-  }
+  if (RefusedPath(path, false)) return std::nullopt;
   Outcome outcome;
   return ReadJsonFile(std::string(path), outcome);
 }
@@ -236,10 +237,7 @@ std::optional<Json> Resources::LoadJson(std::string_view path) {
 std::optional<fs::path> Resources::Locate(std::string_view path,
                                           const std::vector<std::string_view>& extensions) {
   CallScope scope(*this);
-  if (std::string problem = PathProblem(path, false); !problem.empty()) {
-    Fail(problem);
-    return std::nullopt;
-  }
+  if (RefusedPath(path, false)) return std::nullopt;
   for (std::string_view ext : extensions) {
     if (ext.empty() || ext.find_first_of("/\\") != std::string_view::npos) continue;
     std::string name(path);
@@ -275,10 +273,7 @@ std::vector<std::string> Resources::FolderEntries(std::string_view folder,
     if (p.extension() != extension || !fs::is_regular_file(p, fileEc)) continue;
     std::string stem = p.stem().string();
     if (stem.empty() || stem.front() == '.') continue;
-    if (std::string problem = PathProblem(JoinPath(folder, stem), false); !problem.empty()) {
-      Fail(problem);
-      continue;
-    }
+    if (RefusedPath(JoinPath(folder, stem), false)) continue;
     names.push_back(std::move(stem));
   }
   std::sort(names.begin(), names.end());
@@ -288,10 +283,7 @@ std::vector<std::string> Resources::FolderEntries(std::string_view folder,
 std::map<std::string, std::string> Resources::LoadAllText(std::string_view folder) {
   CallScope scope(*this);
   std::map<std::string, std::string> out;
-  if (std::string problem = PathProblem(folder, true); !problem.empty()) {
-    Fail(problem);
-    return out;
-  }
+  if (RefusedPath(folder, true)) return out;
   for (const std::string& name : FolderEntries(folder, ".txt")) {
     Outcome outcome;
     if (auto text = ReadTextFile(JoinPath(folder, name), outcome)) out.emplace(name, *text);
@@ -302,10 +294,7 @@ std::map<std::string, std::string> Resources::LoadAllText(std::string_view folde
 std::map<std::string, Json> Resources::LoadAllJson(std::string_view folder) {
   CallScope scope(*this);
   std::map<std::string, Json> out;
-  if (std::string problem = PathProblem(folder, true); !problem.empty()) {
-    Fail(problem);
-    return out;
-  }
+  if (RefusedPath(folder, true)) return out;
   for (const std::string& name : FolderEntries(folder, ".json")) {
     Outcome outcome;
     if (auto json = ReadJsonFile(JoinPath(folder, name), outcome))
@@ -317,10 +306,7 @@ std::map<std::string, Json> Resources::LoadAllJson(std::string_view folder) {
 std::map<std::string, GameObject*> Resources::LoadAllTemplates(std::string_view folder) {
   CallScope scope(*this);
   std::map<std::string, GameObject*> out;
-  if (std::string problem = PathProblem(folder, true); !problem.empty()) {
-    Fail(problem);
-    return out;
-  }
+  if (RefusedPath(folder, true)) return out;
   std::vector<std::string> names = FolderEntries(folder, ".json");
   for (auto& [path, reg] : registered_) {
     size_t slash = path.rfind('/');
@@ -339,10 +325,7 @@ std::map<std::string, GameObject*> Resources::LoadAllTemplates(std::string_view 
 
 void Resources::WalkSeries(std::string_view prefix, int first,
                            const std::function<bool(const std::string& path)>& loadOne) {
-  if (std::string problem = PathProblem(std::string(prefix) + "0", false); !problem.empty()) {
-    Fail(problem);
-    return;
-  }
+  if (RefusedPath(std::string(prefix) + "0", false)) return;
   for (int64_t i = first;; ++i) {
     if (i - first >= limits_.maxSeriesLength) {
       Fail("series " + Quoted(prefix) + " is longer than " +
@@ -381,10 +364,7 @@ std::vector<GameObject*> Resources::LoadTemplateSeries(std::string_view prefix, 
 
 GameObject* Resources::LoadTemplate(std::string_view path) {
   CallScope scope(*this);
-  if (std::string problem = PathProblem(path, false); !problem.empty()) {
-    Fail(problem);
-    return nullptr;
-  }
+  if (RefusedPath(path, false)) return nullptr;
   Outcome outcome;
   return LoadTemplateUnit(std::string(path), outcome);
 }
@@ -538,10 +518,7 @@ bool Resources::CanRegister(const std::string& path) {
 bool Resources::RegisterTemplate(std::string_view path, GameObject* templateRoot) {
   CallScope scope(*this);
   std::string p(path);
-  if (std::string problem = PathProblem(p, false); !problem.empty()) {
-    Fail(problem);
-    return false;
-  }
+  if (RefusedPath(p, false)) return false;
   if (!ValidTemplateRoot(templateRoot, p) || !CanRegister(p)) return false;
   registered_[p] = Registration{Ref<GameObject>(templateRoot), {}};
   return true;
@@ -551,10 +528,7 @@ bool Resources::RegisterTemplate(std::string_view path,
                                  std::function<GameObject*(World&)> factory) {
   CallScope scope(*this);
   std::string p(path);
-  if (std::string problem = PathProblem(p, false); !problem.empty()) {
-    Fail(problem);
-    return false;
-  }
+  if (RefusedPath(p, false)) return false;
   if (!factory) {
     Fail("template " + Quoted(p) + " registered by code: no factory given");
     return false;

@@ -119,6 +119,8 @@ class Resources final : public WorldSystem {
   void Fail(std::string text);
   /// Why `path` is refused, or empty when it is fine; a folder may be "" (the root).
   static std::string PathProblem(std::string_view path, bool folder);
+  /// True (with the problem logged as this call's error) when `path` is refused.
+  bool RefusedPath(std::string_view path, bool folder);
   std::optional<std::string> ReadFile(const std::string& label, const std::filesystem::path& file,
                                       Outcome& outcome);
   std::optional<Json> ReadJsonFile(const std::string& path, Outcome& outcome);
