@@ -112,7 +112,6 @@ class GameObject final : public Object {
   bool active_ = true;
   bool template_ = false;
   bool destroyed_ = false;
-  bool destroyQueued_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   size_t worldIndex_ = 0;  // slot in the world's object list

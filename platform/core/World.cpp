@@ -22,7 +22,6 @@ World::World(WorldConfig config) : random_(config.seed), routines_(time_) {
 }
 
 World::~World() {
-  tearingDown_ = true;
   // Scene objects go the usual way (OnDisable, OnDestroy); templates get no calls.
   while (!sceneRoots_.empty()) DestroyObjectNow(sceneRoots_.back()->gameObject());
   while (!templateRoots_.empty()) DestroyObjectNow(templateRoots_.back()->gameObject());
@@ -331,29 +330,28 @@ void World::RunFrames(int frames, double frameSeconds) {
   for (int i = 0; i < frames; ++i) Step(frameSeconds);
 }
 
-void World::SendApplicationPause(bool paused) {
+template <class F>
+void World::ForEachLiveOrPending(F&& f) {
   ++iterating_;  // the not-yet-started ones too: keep both lists still while walking them
-  ForEachIn(liveList_, [paused](Component& c) { c.OnApplicationPause(paused); });
+  ForEachIn(liveList_, f);
   for (size_t i = 0; i < pendingStart_.items.size(); ++i)
-    if (Component* c = pendingStart_.items[i]) c->OnApplicationPause(paused);
+    if (Component* c = pendingStart_.items[i]) f(*c);
   --iterating_;
   CompactLists();
 }
 
+void World::SendApplicationPause(bool paused) {
+  ForEachLiveOrPending([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
 void World::SendApplicationQuit() {
-  ++iterating_;
-  ForEachIn(liveList_, [](Component& c) { c.OnApplicationQuit(); });
-  for (size_t i = 0; i < pendingStart_.items.size(); ++i)
-    if (Component* c = pendingStart_.items[i]) c->OnApplicationQuit();
-  --iterating_;
-  CompactLists();
+  ForEachLiveOrPending([](Component& c) { c.OnApplicationQuit(); });
 }
 
 // ---- destruction ----------------------------------------------------------------------------
 
 void World::Destroy(GameObject* go, float delay) {
   if (!go || go->destroyed_) return;
-  go->destroyQueued_ = true;
   destroyQueue_.push_back({go->handle(), time_.time + std::max(0.0f, delay)});
 }
 

@@ -144,6 +144,9 @@ class World {
   void FlushGraveyard();
   template <class F>
   void ForEachIn(ComponentList& list, F&& f);
+  /// Every enabled component on an active object, started or not (pause and quit).
+  template <class F>
+  void ForEachLiveOrPending(F&& f);
 
   TimeState time_;
   Random random_;
@@ -174,7 +177,6 @@ class World {
   std::vector<std::pair<HandleId, Component*>> spareComponents_;
 
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
-  bool tearingDown_ = false;
 };
 
 /// Shortcuts through the object's own world.
