@@ -1,0 +1,70 @@
+#include "platform/anim/Animators.h"
+
+#include <algorithm>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/resources/Resources.h"
+
+namespace Tarvio::Engine {
+
+void RegisterAnimComponents() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ComponentRegistry::Register<Animator>();
+}
+
+Animators& Animators::Of(World& world) {
+  RegisterAnimComponents();
+  return world.GetOrAddSystem<Animators>(world);
+}
+
+std::shared_ptr<const AnimatorController> Animators::Load(std::string_view path) {
+  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+  std::string key(path);
+  std::string label = key + ".json";
+  std::shared_ptr<const AnimatorController> controller;
+  std::vector<std::string> errors;
+  Resources& resources = Resources::Of(world_);
+  if (auto json = resources.LoadJson(path)) {
+    controller = AnimatorController::FromJson(*json, label, errors);
+    for (const std::string& e : errors) Log::Error(e);
+  } else if (!resources.errors().empty()) {
+    errors = resources.errors();  // a bad file or path, already logged by the loader
+  } else {
+    errors.push_back(label + ": animator controller not found");
+    Log::Error(errors.back());
+  }
+  if (!controller) errors_ = std::move(errors);
+  // Failures are kept too: fifty copies of one broken template report it once.
+  cache_.emplace(std::move(key), controller);
+  return controller;
+}
+
+void Animators::OnAnimate(World& world) {
+  float dt = world.time().deltaTime;
+  if (!(dt > 0.0f)) return;
+  // Handlers may enable, disable or destroy animators: step a snapshot, checked one by one.
+  stepping_.clear();
+  for (const Entry& e : live_) stepping_.push_back(e.ref);
+  for (const Ref<Animator>& ref : stepping_) {
+    Animator* a = ref.Get();
+    if (a && a->isActiveAndEnabled()) a->Advance(dt);
+  }
+  stepping_.clear();
+}
+
+void Animators::Add(Animator* animator) {
+  for (const Entry& e : live_)
+    if (e.animator == animator) return;
+  live_.push_back({animator, Ref<Animator>(animator)});
+}
+
+void Animators::Remove(Animator* animator) {
+  std::erase_if(live_, [&](const Entry& e) { return e.animator == animator; });
+}
+
+}  // namespace Tarvio::Engine
