@@ -1,0 +1,164 @@
+#include "kit/core/KPManager.h"
+
+#include "kit/core/KPDataManager.h"
+#include "kit/sound/SoundManager.h"
+#include "kit/vibration/VibrationManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/StaticReset.h"
+#include "platform/core/World.h"
+#include "platform/sdk/analytics/AnalyticsSdk.h"
+#include "platform/sdk/attribution/AttributionSdk.h"
+
+#ifndef TARVIO_TEST_BUILD
+#define TARVIO_TEST_BUILD 1
+#endif
+
+namespace Tarvio::Thornbell {
+
+using Engine::Log;
+
+namespace {
+Engine::Ref<KPManager> gInstance;
+KPSdks gSdks;
+
+void RegisterStatics() {
+  Engine::StaticReset::Register(&gInstance, [] { gInstance = nullptr; });
+  Engine::StaticReset::Register(&gSdks, [] { gSdks = {}; });
+}
+}  // namespace
+
+KPManager* KPManager::instance() {
+  return gInstance.Get();
+}
+
+bool KPManager::IsTestBuild() {
+  return TARVIO_TEST_BUILD != 0;
+}
+
+void KPManager::ApplyBuildLogPolicy(KPConfig& config, bool testBuild) {
+  if (testBuild) return;
+  config.activeLogs = KPLogCategories::None;
+  config.ABDebugLog = false;
+}
+
+void KPManager::InstallSdks(KPSdks sdks) {
+  RegisterStatics();
+  gSdks = std::move(sdks);
+}
+
+const KPSdks& KPManager::sdks() {
+  return gSdks;
+}
+
+KPDataManager* KPManager::dataManager() const {
+  return dataManager_.Get();
+}
+SoundManager* KPManager::soundManager() const {
+  return soundManager_.Get();
+}
+VibrationManager* KPManager::vibrationManager() const {
+  return vibrationManager_.Get();
+}
+void KPManager::dataManager(KPDataManager* s) {
+  dataManager_ = s;
+}
+void KPManager::soundManager(SoundManager* s) {
+  soundManager_ = s;
+}
+void KPManager::vibrationManager(VibrationManager* s) {
+  vibrationManager_ = s;
+}
+
+void KPManager::VisitFields(Engine::FieldVisitor& v) {
+  v("kpConfig", kpConfig_);
+}
+
+void KPManager::OnCreate() {
+  if (instance()) {
+    Log::Warning("A singleton can only be instantiated once!");
+    world().DestroyImmediate(&gameObject());
+    return;
+  }
+  RegisterStatics();
+  gInstance = this;
+  kpManager(this);
+  // There are no scene changes to survive: the hub lives as long as its world.
+  if (KPConfig* config = kpConfig())
+    ApplyBuildLogPolicy(*config, IsTestBuild());
+  else
+    Log::Error("[Thornbell] KPManager has no configuration (" + std::string(KPConfig::kAssetPath) +
+               "); the kit runs with everything switched off");
+  Log::Info("[Thornbell] KPManager : Initialize !");
+}
+
+void KPManager::OnStart() {
+  KPDataManager::SetPlayerLaunchCount(KPDataManager::GetPlayerLaunchCount() + 1);
+  CheckMmpLaunchCountEvent();
+}
+
+void KPManager::OnDestroy() {
+  BaseManager::OnDestroy();
+  if (gInstance == this) {
+    gInstance = nullptr;
+    kpManager(nullptr);
+  }
+}
+
+void KPManager::CheckMmpLaunchCountEvent() {
+  if (GetPlayerLaunchCount() != kMmpLaunchCount) return;
+  mmpLaunchSubscription_ = onMmpsInit_.Subscribe(
+      [this] { SendMmpEvent(std::to_string(kMmpLaunchCount) + "_game_launch"); });
+}
+
+int KPManager::GetPlayerLaunchCount() const {
+  return KPDataManager::GetPlayerLaunchCount();
+}
+
+bool KPManager::IsFirstTimeAppLaunched() const {
+  return GetPlayerLaunchCount() == 1;
+}
+
+void KPManager::OnGameStarted(int level) {
+  if (hasGameStarted_) return;
+  hasGameStarted_ = true;
+  // Session analytics open their record here once their service registers.
+  KPDataManager::SetPlayerGameCount(KPDataManager::GetPlayerGameCount() + 1);
+  currentLevel_ = level;
+}
+
+void KPManager::OnGameFinished(bool levelComplete) {
+  OnGameFinished(levelComplete, Engine::Json());
+}
+
+void KPManager::OnGameFinished(bool levelComplete, float score) {
+  OnGameFinished(levelComplete, Engine::Json{{"score", score}});
+}
+
+void KPManager::OnGameFinished(bool levelComplete, const Engine::Json& data) {
+  if (!hasGameStarted_) return;
+  std::string json = "{}";
+  if (!data.is_null()) {
+    try {
+      json = data.dump();
+    } catch (const std::exception&) {
+      Log::Error("Could not generate Json from the data given at the end of level " +
+                 std::to_string(currentLevel_));
+    }
+  }
+  hasGameStarted_ = false;
+  // Session analytics close their record with `json` here once their service registers.
+  (void)json;
+  KPDataManager::IncrementLevelPlayed(currentLevel_, levelComplete);
+}
+
+void KPManager::SendMmpEvent(const std::string& eventName) {
+  for (Engine::AttributionSdk* sdk : gSdks.attribution)
+    if (sdk && sdk->initialized()) sdk->SendEvent(eventName);
+}
+
+void KPManager::LogAnalyticsEvent(const std::string& eventName) {
+  if (gSdks.analytics) gSdks.analytics->LogEvent(eventName);
+}
+
+}  // namespace Tarvio::Thornbell

@@ -1,0 +1,145 @@
+#pragma once
+// A kit world for tests: a fresh preference store and assets folder per test (the real hub
+// template and configuration asset, plus small generated sound clips), a silent audio device, a
+// recording haptics backend, and fake analytics and attribution SDKs installed for the kit.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/core/ADataManager.h"
+#include "kit/core/KPBootstrapper.h"
+#include "kit/core/KPConfig.h"
+#include "kit/core/KPDataManager.h"
+#include "kit/core/KPManager.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/haptics/Haptics.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/resources/Resources.h"
+#include "platform/sdk/analytics/FakeAnalyticsSdk.h"
+#include "platform/sdk/attribution/FakeAttributionSdk.h"
+
+namespace Tarvio::Thornbell::testing {
+
+namespace fs = std::filesystem;
+
+/// A 16-bit mono 22,050 Hz WAV of a short tone.
+inline void WriteWav(const fs::path& file, float seconds = 0.1f, float hz = 440.0f) {
+  const int rate = 22050;
+  const int frames = static_cast<int>(seconds * rate);
+  std::vector<int16_t> samples(frames);
+  for (int i = 0; i < frames; ++i)
+    samples[i] = static_cast<int16_t>(8000 * std::sin(6.2831853f * hz * float(i) / float(rate)));
+  auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<char*>(&v), 4); };
+  auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<char*>(&v), 2); };
+  fs::create_directories(file.parent_path());
+  std::ofstream o(file, std::ios::binary);
+  const uint32_t bytes = static_cast<uint32_t>(frames * 2);
+  o.write("RIFF", 4);
+  u32(o, 36 + bytes);
+  o.write("WAVEfmt ", 8);
+  u32(o, 16);
+  u16(o, 1);
+  u16(o, 1);
+  u32(o, rate);
+  u32(o, rate * 2);
+  u16(o, 2);
+  u16(o, 16);
+  o.write("data", 4);
+  u32(o, bytes);
+  o.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+inline void WriteFile(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+class KitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tarvio_kit_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "assets");
+    const fs::path shipped = TARVIO_DEFAULT_ASSETS_DIR;
+    for (const char* f : {"KPManager.json", "KPConfigData.json"})
+      fs::copy_file(shipped / f, assets() / f);
+    for (const char* clip : {"Win", "Lose", "Coin", "Punch1"})
+      WriteWav(assets() / "Sounds/Effects" / (std::string(clip) + ".wav"));
+    WriteWav(assets() / "Sounds/Musics/Theme.wav", 0.5f, 220.0f);
+    OpenStore();
+  }
+
+  void TearDown() override {
+    world_.reset();
+    store_.reset();
+    fs::remove_all(dir_);
+  }
+
+  fs::path assets() const { return dir_ / "assets"; }
+
+  /// Opens (or reopens, as a new app launch does) the preference store of this test.
+  void OpenStore() {
+    store_.reset();
+    store_ = Engine::PrefStore::Open(dir_ / "prefs.sqlite");
+    ASSERT_TRUE(store_);
+  }
+
+  /// A new world (dropping the previous one) with the kit's statics wired to this test.
+  Engine::World& NewWorld() {
+    world_.reset();
+    world_ = std::make_unique<Engine::World>();
+    Engine::Resources::Of(*world_).SetRoot(assets());
+    Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});
+    haptics_ = &world_->AddSystem<Engine::Haptics>(
+        *world_, std::make_unique<Engine::RecordingHapticsBackend>());
+    ADataManager::Use(store_.get());
+    KPManager::InstallSdks({&analytics_, {&attribution_}});
+    return *world_;
+  }
+
+  /// A new world with the hub created through the bootstrapper; `frames` frames are run.
+  KPManager* Boot(int frames = 1) {
+    Engine::World& w = NewWorld();
+    KPManager* hub = KPBootstrapper::ExecuteKPManager(w);
+    if (frames > 0) w.RunFrames(frames);
+    return hub;
+  }
+
+  /// One app launch after another on the same store: a new world per launch.
+  KPManager* Relaunch() {
+    world_.reset();
+    OpenStore();
+    return Boot();
+  }
+
+  Engine::World& world() { return *world_; }
+  Engine::PrefStore& store() { return *store_; }
+  Engine::Haptics& haptics() { return *haptics_; }
+  KPConfig& config() { return *KPManager::instance()->kpConfig(); }
+
+  /// Makes attribution events reach the fake (the kit drops them before the SDK is ready).
+  void ReadyAttribution() { attribution_.Initialize("TESTKEY"); }
+
+  Engine::FakeAnalyticsSdk analytics_;
+  Engine::FakeAttributionSdk attribution_;
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<Engine::PrefStore> store_;
+  std::unique_ptr<Engine::World> world_;
+  Engine::Haptics* haptics_ = nullptr;
+};
+
+}  // namespace Tarvio::Thornbell::testing
