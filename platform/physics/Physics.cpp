@@ -1,0 +1,659 @@
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/SolidWorld.h"
+
+namespace Tarvio::Engine {
+
+namespace {
+
+// Wider than this along x, a collider is checked by every query rather than found through the
+// sweep order, so that one ground plane does not widen every query's window.
+constexpr float kLargeWidth = 16.0f;
+
+uint32_t Bit(int layer) {
+  return uint32_t{1} << layer;
+}
+
+SolidPart PartOf(const WorldShape& shape, Vec3 position, const Quat& rotation) {
+  SolidPart p;
+  p.kind = shape.kind;
+  p.position = position;
+  p.rotation = rotation;
+  p.radius = shape.radius;
+  p.half = shape.half;
+  if (shape.kind == ShapeKind::Capsule) {
+    p.height = shape.capsuleHeight();
+    p.axis = shape.capsuleAxis;
+  }
+  return p;
+}
+
+// A free slot of `slots`, reset, or a new one at the end.
+template <class Slot, class Index>
+Index TakeSlot(std::vector<Slot>& slots, std::vector<Index>& spare) {
+  if (spare.empty()) {
+    slots.emplace_back();
+    return static_cast<Index>(slots.size() - 1);
+  }
+  Index i = spare.back();
+  spare.pop_back();
+  slots[static_cast<size_t>(i)] = Slot{};
+  return i;
+}
+
+}  // namespace
+
+Physics::Physics(World& world) : world_(world), solids_(std::make_unique<SolidWorld>()) {
+  std::fill(std::begin(layerMasks_), std::end(layerMasks_), kAllLayers);
+  RegisterComponents();
+}
+
+Physics::~Physics() {
+  // Colliders and bodies outlive their world's systems only during teardown; forget this one.
+  for (ColliderSlot& s : colliders_)
+    if (s.collider) {
+      s.collider->physics_ = nullptr;
+      s.collider->slot_ = -1;
+    }
+  for (BodySlot& b : bodies_)
+    if (b.body) {
+      b.body->physics_ = nullptr;
+      b.body->slot_ = -1;
+    }
+}
+
+Physics& Physics::Of(World& world) {
+  return world.GetOrAddSystem<Physics>(world);
+}
+
+void Physics::RegisterComponents() {
+  if (ComponentRegistry::Has(Rigidbody::kTypeName)) return;
+  ComponentRegistry::Register<SphereCollider>();
+  ComponentRegistry::Register<BoxCollider>();
+  ComponentRegistry::Register<CapsuleCollider>();
+  ComponentRegistry::Register<Rigidbody>();
+}
+
+void Physics::gravity(Vec3 value) {
+  gravity_ = value;
+  solids_->gravity(value);
+}
+
+// ---- layers ---------------------------------------------------------------------------------
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
+    Log::Error("IgnoreLayerCollision: layers " + std::to_string(a) + " and " + std::to_string(b) +
+               " must be within 0..31");
+    return;
+  }
+  if (ignore) {
+    layerMasks_[a] &= ~Bit(b);
+    layerMasks_[b] &= ~Bit(a);
+  } else {
+    layerMasks_[a] |= Bit(b);
+    layerMasks_[b] |= Bit(a);
+  }
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) return true;
+  return (layerMasks_[a] & Bit(b)) == 0;
+}
+
+uint32_t Physics::LayerMask(int layer) const {
+  return layer >= 0 && layer < kLayerCount ? layerMasks_[layer] : 0;
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+void Physics::AddCollider(Collider& c) {
+  if (c.physics_) return;
+  if (c.layer_ < 0 || c.layer_ >= kLayerCount) {
+    Log::Error("Collider on '" + c.gameObject().name() + "': layer " + std::to_string(c.layer_) +
+               " is outside 0..31; using layer 0");
+    c.layer_ = 0;
+  }
+  uint32_t slot = TakeSlot(colliders_, freeColliders_);
+  colliders_[slot].collider = &c;
+  c.physics_ = this;
+  c.slot_ = static_cast<int>(slot);
+  Attach(static_cast<int>(slot));
+  RefreshShape(colliders_[slot]);
+  unlisted_.push_back(slot);
+  ++liveColliders_;
+}
+
+void Physics::RemoveCollider(Collider& c) {
+  if (c.physics_ != this) return;
+  int slot = c.slot_;
+  Detach(slot);
+  ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
+  if (s.solid >= 0) solids_->Destroy(s.solid);
+  s = ColliderSlot{};
+  quarantine_.push_back(static_cast<uint32_t>(slot));
+  c.physics_ = nullptr;
+  c.slot_ = -1;
+  --liveColliders_;
+}
+
+void Physics::AddBody(Rigidbody& rb) {
+  if (rb.physics_) return;
+  if (!(rb.mass_ > 0) || !std::isfinite(rb.mass_)) {
+    Log::Error("Rigidbody on '" + rb.gameObject().name() + "': mass " + std::to_string(rb.mass_) +
+               " must be above zero; using 1");
+    rb.mass_ = 1;
+  }
+  int slot = TakeSlot(bodies_, freeBodies_);
+  bodies_[static_cast<size_t>(slot)].body = &rb;
+  rb.physics_ = this;
+  rb.slot_ = slot;
+  ++liveBodies_;
+  // Colliders below that belonged to a body higher up, or to none, now move with this one.
+  for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>())
+    if (c->physics_ == this) {
+      Detach(c->slot_);
+      Attach(c->slot_);
+    }
+}
+
+void Physics::RemoveBody(Rigidbody& rb) {
+  if (rb.physics_ != this) return;
+  BodySlot& b = bodies_[static_cast<size_t>(rb.slot_)];
+  std::vector<int> attached = std::move(b.colliders);
+  if (b.solid >= 0) solids_->Destroy(b.solid);
+  int slot = rb.slot_;
+  bodies_[static_cast<size_t>(slot)] = BodySlot{};
+  freeBodies_.push_back(slot);
+  rb.physics_ = nullptr;
+  rb.slot_ = -1;
+  --liveBodies_;
+  for (int c : attached) {
+    colliders_[static_cast<size_t>(c)].body = -1;
+    Attach(c);
+  }
+}
+
+void Physics::Attach(int slot) {
+  ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
+  for (Transform* t = &s.collider->transform(); t; t = t->parent()) {
+    Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
+    if (!rb || rb->physics_ != this) continue;
+    s.body = rb->slot_;
+    bodies_[static_cast<size_t>(rb->slot_)].colliders.push_back(slot);
+    if (s.solid >= 0) {
+      solids_->Destroy(s.solid);
+      s.solid = -1;
+    }
+    return;
+  }
+}
+
+void Physics::Detach(int slot) {
+  ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
+  if (s.body < 0) return;
+  std::erase(bodies_[static_cast<size_t>(s.body)].colliders, slot);
+  s.body = -1;
+}
+
+Rigidbody* Physics::BodyOf(const Collider& c) const {
+  int body = colliders_[static_cast<size_t>(c.slot_)].body;
+  return body >= 0 ? bodies_[static_cast<size_t>(body)].body : nullptr;
+}
+
+Aabb Physics::BoundsOf(const Collider& c) const {
+  return colliders_[static_cast<size_t>(c.slot_)].box;
+}
+
+void Physics::RefreshShape(ColliderSlot& s) {
+  s.shape = s.collider->ComputeWorldShape();
+  s.box = s.shape.Bounds();
+  s.layer = static_cast<uint8_t>(s.collider->layer_);
+  s.trigger = s.collider->isTrigger_;
+}
+
+uint32_t Physics::OwnerOf(const ColliderSlot& s) const {
+  // Bodies and objects get disjoint keys: bodies have the top bit set.
+  if (s.body >= 0) return 0x80000000u | static_cast<uint32_t>(s.body);
+  return s.collider->gameObject().handle().index;
+}
+
+// ---- the step -------------------------------------------------------------------------------
+
+void Physics::OnFixedStep(World&, float dt) {
+  bool anyDynamic = false;
+  for (const BodySlot& b : bodies_)
+    if (b.body && !b.body->isKinematic_) anyDynamic = true;
+  // With nothing dynamic there is nothing to simulate: kinematic bodies and statics only matter
+  // to triggers, which are found below without Bullet.
+  if (anyDynamic)
+    StepSolids(dt);
+  else
+    MoveKinematicWithoutSimulation();
+  BuildLists();
+  FindContacts();
+  Deliver(ended_, false);
+  Deliver(began_, true);
+  // Every contact of these slots' old colliders has now been dropped: they may serve again.
+  freeColliders_.insert(freeColliders_.end(), releasing_.begin(), releasing_.end());
+  releasing_.clear();
+}
+
+void Physics::MoveKinematicWithoutSimulation() {
+  for (BodySlot& b : bodies_) {
+    if (!b.body) continue;
+    Rigidbody& rb = *b.body;
+    Transform& t = rb.transform();
+    if (rb.hasMoveTarget_) t.position(rb.moveTarget_);
+    if (rb.hasRotateTarget_) t.rotation(rb.rotateTarget_);
+    rb.hasMoveTarget_ = rb.hasRotateTarget_ = false;
+    rb.force_ = rb.torque_ = rb.torqueImpulse_ = Vec3{};
+    // The Bullet solid, if any, was not moved along: place it afresh when simulation resumes.
+    b.poseKnown = false;
+  }
+}
+
+void Physics::PartsOf(const BodySlot& b, Vec3 position, const Quat& rotation,
+                      std::vector<SolidPart>& out, uint32_t& group, uint32_t& mask) const {
+  out.clear();
+  group = 0;
+  mask = 0;
+  Quat inv = rotation.Inverse();
+  for (int c : b.colliders) {
+    const ColliderSlot& s = colliders_[static_cast<size_t>(c)];
+    if (s.collider->isTrigger_) continue;
+    WorldShape shape = s.collider->ComputeWorldShape();
+    out.push_back(PartOf(shape, inv * (shape.center - position), inv * shape.rotation));
+    group |= Bit(s.collider->layer_);
+    mask |= layerMasks_[s.collider->layer_];
+  }
+}
+
+void Physics::SyncStatic(ColliderSlot& s) {
+  if (s.body >= 0 || s.collider->isTrigger_) {
+    if (s.solid >= 0) solids_->Destroy(s.solid);
+    s.solid = -1;
+    return;
+  }
+  WorldShape shape = s.collider->ComputeWorldShape();
+  SolidPart part = PartOf(shape, Vec3{}, Quat::Identity());
+  bool fresh = s.solid < 0;
+  if (fresh) {
+    s.solid = solids_->Create();
+    solids_->SetParams(s.solid, SolidParams{});
+    if (statics_.size() <= static_cast<size_t>(s.solid)) statics_.resize(s.solid + 1);
+  }
+  StaticState& last = statics_[static_cast<size_t>(s.solid)];
+  if (fresh || !(part == last.part)) {
+    solids_->SetShape(s.solid, {part});
+    last.part = part;
+  }
+  int layer = s.collider->layer_;
+  solids_->SetFilter(s.solid, Bit(layer), layerMasks_[layer]);
+  if (fresh || !(shape.center == last.position) || !(shape.rotation == last.rotation)) {
+    solids_->SetPose(s.solid, shape.center, shape.rotation, true);
+    last.position = shape.center;
+    last.rotation = shape.rotation;
+  }
+}
+
+void Physics::StepSolids(float dt) {
+  for (ColliderSlot& s : colliders_)
+    if (s.collider) SyncStatic(s);
+
+  std::vector<SolidPart> parts;
+  for (BodySlot& b : bodies_) {
+    if (!b.body) continue;
+    Rigidbody& rb = *b.body;
+    Transform& t = rb.transform();
+    bool dynamic = !rb.isKinematic_;
+    bool fresh = b.solid < 0;
+    if (fresh) b.solid = solids_->Create();
+
+    Vec3 p = t.position();
+    Quat q = t.rotation();
+    uint32_t group, mask;
+    PartsOf(b, p, q, parts, group, mask);
+    if (fresh || parts != b.parts) {
+      solids_->SetShape(b.solid, parts);
+      b.parts = parts;
+    }
+    SolidParams params;
+    params.type = dynamic ? SolidType::Dynamic : SolidType::Kinematic;
+    params.mass = rb.mass_;
+    params.drag = std::max(0.0f, rb.drag_);
+    params.angularDrag = std::max(0.0f, rb.angularDrag_);
+    params.useGravity = rb.useGravity_;
+    params.linearFactor = rb.LinearFactor();
+    params.angularFactor = rb.AngularFactor();
+    solids_->SetParams(b.solid, params);
+    solids_->SetFilter(b.solid, group, mask);
+
+    // Moved by its transform since the last step (or never placed): the body is put there, a
+    // teleport. A kinematic MovePosition/MoveRotation instead carries the move's velocity into
+    // the step, so the body pushes what it meets on the way.
+    bool moved = !b.poseKnown || !(p == b.position) || !(q == b.rotation);
+    bool targeted = rb.hasMoveTarget_ || rb.hasRotateTarget_;
+    if (rb.hasMoveTarget_) p = rb.moveTarget_;
+    if (rb.hasRotateTarget_) q = rb.rotateTarget_;
+    if (moved || targeted) solids_->SetPose(b.solid, p, q, dynamic || !b.poseKnown || !targeted);
+    b.position = p;
+    b.rotation = q;
+    b.poseKnown = true;
+
+    if (dynamic) {
+      if (rb.velocityChanged_ || fresh)
+        solids_->SetVelocity(b.solid, rb.velocity_, rb.angularVelocity_);
+      solids_->Push(b.solid, rb.force_, rb.torque_, rb.torqueImpulse_);
+    }
+    rb.velocityChanged_ = false;
+    rb.force_ = rb.torque_ = rb.torqueImpulse_ = Vec3{};
+  }
+
+  solids_->Step(dt);
+
+  for (BodySlot& b : bodies_) {
+    if (!b.body) continue;
+    Rigidbody& rb = *b.body;
+    Transform& t = rb.transform();
+    Vec3 p = b.position;
+    Quat q = b.rotation;
+    if (!rb.isKinematic_) {
+      solids_->GetPose(b.solid, p, q);
+      solids_->GetVelocity(b.solid, rb.velocity_, rb.angularVelocity_);
+    }
+    if (!rb.isKinematic_ || rb.hasMoveTarget_ || rb.hasRotateTarget_)
+      t.SetPositionAndRotation(p, q);
+    rb.hasMoveTarget_ = rb.hasRotateTarget_ = false;
+    // What the transform reads back, so that only a real move counts as one next step.
+    b.position = t.position();
+    b.rotation = t.rotation();
+  }
+}
+
+// ---- contacts -------------------------------------------------------------------------------
+
+void Physics::BuildLists() {
+  // The lists keep last step's order: objects move little between steps, so an insertion sort
+  // from there is nearly linear.
+  ++buildStamp_;
+  large_.clear();
+  unlisted_.clear();
+  for (ColliderSlot& s : colliders_)
+    if (s.collider) RefreshShape(s);
+  auto entryOf = [this](uint32_t slot) {
+    const ColliderSlot& s = colliders_[slot];
+    bool sphere = s.shape.kind == ShapeKind::Sphere;
+    return Entry{
+        s.box.min.x, s.box.max.x, s.box.min.y, s.box.max.y,    s.box.min.z,
+        s.box.max.z, slot,        OwnerOf(s),  s.shape.center, sphere ? s.shape.radius : -1.0f};
+  };
+  for (int l = 0; l < kLayerCount; ++l) {
+    if (!(usedLayers_ & Bit(l))) continue;
+    for (int k = 0; k < 2; ++k) {
+      std::vector<Entry>& list = k == 0 ? layers_[l].triggers : layers_[l].solids;
+      size_t w = 0;
+      for (const Entry& e : list) {
+        ColliderSlot& s = colliders_[e.slot];
+        if (!s.collider || s.layer != l || s.trigger != (k == 0) || s.listedStamp == buildStamp_)
+          continue;
+        s.listedStamp = buildStamp_;
+        list[w++] = entryOf(e.slot);
+      }
+      list.resize(w);
+    }
+  }
+  usedLayers_ = 0;
+  for (uint32_t slot = 0; slot < colliders_.size(); ++slot) {
+    ColliderSlot& s = colliders_[slot];
+    if (!s.collider) continue;
+    if (s.listedStamp != buildStamp_) {
+      s.listedStamp = buildStamp_;
+      LayerLists& lists = layers_[s.layer];
+      (s.trigger ? lists.triggers : lists.solids).push_back(entryOf(slot));
+    }
+    usedLayers_ |= Bit(s.layer);
+  }
+  auto before = [](const Entry& a, const Entry& b) {
+    return a.minX < b.minX || (a.minX == b.minX && a.slot < b.slot);
+  };
+  for (int l = 0; l < kLayerCount; ++l) {
+    maxWidth_[l][0] = maxWidth_[l][1] = 0;
+    if (!(usedLayers_ & Bit(l))) continue;
+    for (int k = 0; k < 2; ++k) {
+      std::vector<Entry>& list = k == 0 ? layers_[l].triggers : layers_[l].solids;
+      size_t shifts = 0;
+      const size_t budget = 8 * list.size() + 64;
+      for (size_t i = 1; i < list.size() && shifts <= budget; ++i) {
+        Entry e = list[i];
+        size_t j = i;
+        for (; j > 0 && before(e, list[j - 1]); --j) list[j] = list[j - 1];
+        list[j] = e;
+        shifts += i - j;
+      }
+      // Far from last step's order (many teleports, the first build): sort outright.
+      if (shifts > budget) std::sort(list.begin(), list.end(), before);
+      for (const Entry& e : list) {
+        float width = e.maxX - e.minX;
+        if (width > kLargeWidth)
+          large_.push_back(e.slot);
+        else
+          maxWidth_[l][k] = std::max(maxWidth_[l][k], width);
+      }
+    }
+  }
+}
+
+int Physics::StripeOf(float z) const {
+  float f = (z - stripeZ0_) * stripeInvWidth_;
+  if (!(f > 0)) return 0;
+  return std::min(static_cast<int>(f), stripeCount_ - 1);
+}
+
+void Physics::BuildStripes() {
+  // Stripes about twice as wide as a typical collider is deep: most colliders sit in one or two.
+  float z0 = 0, z1 = 0, depth = 0;
+  size_t n = 0;
+  for (int l = 0; l < kLayerCount; ++l) {
+    if (!(usedLayers_ & Bit(l))) continue;
+    for (const auto* list : {&layers_[l].triggers, &layers_[l].solids})
+      for (const Entry& e : *list) {
+        if (n == 0) z0 = e.minZ, z1 = e.maxZ;
+        z0 = std::min(z0, e.minZ);
+        z1 = std::max(z1, e.maxZ);
+        depth += std::min(e.maxZ - e.minZ, kLargeWidth);
+        ++n;
+      }
+  }
+  constexpr int kMaxStripes = 1024;
+  float width = n ? 2.0f * depth / static_cast<float>(n) : 1.0f;
+  width = std::max({width, (z1 - z0) / kMaxStripes, 1e-3f});
+  stripeZ0_ = z0;
+  stripeInvWidth_ = 1.0f / width;
+  stripeCount_ = std::clamp(static_cast<int>((z1 - z0) / width) + 1, 1, kMaxStripes);
+  for (int l = 0; l < kLayerCount; ++l) {
+    if (!(usedLayers_ & Bit(l))) continue;
+    Stripe(layers_[l].triggers, layers_[l].stripedTriggers);
+    Stripe(layers_[l].solids, layers_[l].stripedSolids);
+  }
+}
+
+void Physics::Stripe(const std::vector<Entry>& list, Striped& out) {
+  out.start.assign(static_cast<size_t>(stripeCount_) + 1, 0);
+  for (const Entry& e : list)
+    for (int s = StripeOf(e.minZ), last = StripeOf(e.maxZ); s <= last; ++s) ++out.start[s + 1];
+  for (int s = 0; s < stripeCount_; ++s) out.start[s + 1] += out.start[s];
+  out.items.resize(out.start.back());
+  std::vector<uint32_t>& fill = stripeFill_;
+  fill.assign(out.start.begin(), out.start.end() - 1);
+  // In minX order, so every stripe comes out sorted.
+  for (const Entry& e : list)
+    for (int s = StripeOf(e.minZ), last = StripeOf(e.maxZ); s <= last; ++s)
+      out.items[fill[s]++] = e;
+}
+
+// Within a stripe both ranges are sorted by minX: each pair overlapping along x is met exactly
+// once, from whichever member starts first. With `same`, a and b are one list.
+template <class Test>
+void Physics::SweepStriped(const Striped& sa, const Striped& sb, bool same, Test&& test) {
+  if (sa.items.empty() || sb.items.empty()) return;
+  for (int s = 0; s < stripeCount_; ++s) {
+    const Entry* a = sa.items.data() + sa.start[s];
+    const size_t na = sa.start[s + 1] - sa.start[s];
+    auto inStripe = [&](const Entry& x, const Entry& y) {
+      if (StripeOf(std::max(x.minZ, y.minZ)) == s) test(x, y);
+    };
+    if (same) {
+      for (size_t i = 0; i < na; ++i)
+        for (size_t k = i + 1; k < na && a[k].minX <= a[i].maxX; ++k) inStripe(a[i], a[k]);
+      continue;
+    }
+    const Entry* b = sb.items.data() + sb.start[s];
+    const size_t nb = sb.start[s + 1] - sb.start[s];
+    size_t i = 0, j = 0;
+    while (i < na && j < nb) {
+      if (a[i].minX <= b[j].minX) {
+        const Entry& e = a[i++];
+        for (size_t k = j; k < nb && b[k].minX <= e.maxX; ++k) inStripe(e, b[k]);
+      } else {
+        const Entry& e = b[j++];
+        for (size_t k = i; k < na && a[k].minX <= e.maxX; ++k) inStripe(a[k], e);
+      }
+    }
+  }
+}
+
+void Physics::FindContacts() {
+  began_.clear();
+  ended_.clear();
+  // Slots freed before now have had their contacts in the last step's set; this diff drops them.
+  releasing_.insert(releasing_.end(), quarantine_.begin(), quarantine_.end());
+  quarantine_.clear();
+
+  BuildStripes();
+  pairs_.BeginStep();
+  auto test = [this](const Entry& a, const Entry& b) {
+    if (a.owner == b.owner) return;
+    if (a.maxY < b.minY || b.maxY < a.minY || a.maxZ < b.minZ || b.maxZ < a.minZ) return;
+    if (a.radius >= 0 && b.radius >= 0) {
+      float r = a.radius + b.radius;
+      if ((a.center - b.center).SqrMagnitude() > r * r) return;
+    } else if (!Overlap(colliders_[a.slot].shape, colliders_[b.slot].shape)) {
+      return;
+    }
+    pairs_.Add(a.slot, b.slot);
+  };
+  for (int la = 0; la < kLayerCount; ++la) {
+    if (!(usedLayers_ & Bit(la))) continue;
+    const LayerLists& a = layers_[la];
+    for (int lb = la; lb < kLayerCount; ++lb) {
+      if (!(usedLayers_ & Bit(lb)) || !(layerMasks_[la] & Bit(lb))) continue;
+      const LayerLists& b = layers_[lb];
+      // Two solids never make a trigger contact: those sweeps are never run.
+      if (la == lb) {
+        SweepStriped(a.stripedTriggers, a.stripedTriggers, true, test);
+        SweepStriped(a.stripedTriggers, a.stripedSolids, false, test);
+      } else {
+        SweepStriped(a.stripedTriggers, b.stripedTriggers, false, test);
+        SweepStriped(a.stripedTriggers, b.stripedSolids, false, test);
+        SweepStriped(a.stripedSolids, b.stripedTriggers, false, test);
+      }
+    }
+  }
+  pairs_.EndStep(static_cast<uint32_t>(colliders_.size()), began_, ended_);
+}
+
+void Physics::Deliver(const std::vector<PairTracker::Pair>& pairs, bool enter) {
+  for (const PairTracker::Pair& p : pairs) {
+    if (!Alive(p.a) || !Alive(p.b)) continue;
+    // The trigger hears first; of two triggers, the one enabled first.
+    bool aFirst = colliders_[p.a].collider->isTrigger_ || !colliders_[p.b].collider->isTrigger_;
+    uint32_t first = aFirst ? p.a : p.b, second = aFirst ? p.b : p.a;
+    Notify(first, second, enter);
+    Notify(second, first, enter);
+  }
+}
+
+void Physics::Notify(uint32_t self, uint32_t other, bool enter) {
+  if (!Alive(self) || !Alive(other)) return;
+  Collider* c = colliders_[self].collider;
+  GameObject* targets[2] = {&c->gameObject(), nullptr};
+  if (Rigidbody* rb = BodyOf(*c); rb && &rb->gameObject() != targets[0])
+    targets[1] = &rb->gameObject();
+  // Handles, not pointers: a callback may destroy any component of either object.
+  size_t base = deliverScratch_.size();
+  for (GameObject* go : targets)
+    if (go)
+      for (Component* comp : go->components()) deliverScratch_.push_back(comp->handle());
+  size_t end = deliverScratch_.size();
+  for (size_t i = base; i < end; ++i) {
+    if (!Alive(self) || !Alive(other)) break;
+    auto* comp = static_cast<Component*>(Object::Resolve(deliverScratch_[i]));
+    if (!comp) continue;
+    Collider& with = *colliders_[other].collider;
+    if (enter)
+      comp->OnTriggerEnter(with);
+    else
+      comp->OnTriggerExit(with);
+  }
+  deliverScratch_.resize(base);
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+void Physics::SyncTransforms() {
+  for (ColliderSlot& s : colliders_)
+    if (s.collider) RefreshShape(s);
+  // The lists' order may be stale now; rebuild them from the fresh bounds.
+  BuildLists();
+}
+
+std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, uint32_t layerMask) {
+  std::vector<Collider*> out;
+  OverlapSphere(center, radius, out, layerMask);
+  return out;
+}
+
+int Physics::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out,
+                           uint32_t layerMask) {
+  out.clear();
+  if (!(radius >= 0)) return 0;
+  WorldShape probe = WorldShape::Sphere(center, radius);
+  Aabb box = probe.Bounds();
+  std::vector<uint32_t> found;
+  auto consider = [&](uint32_t slot) {
+    const ColliderSlot& s = colliders_[slot];
+    if (!s.collider || !(layerMask & Bit(s.layer))) return;
+    if (s.box.Overlaps(box) && Overlap(probe, s.shape)) found.push_back(slot);
+  };
+  for (int l = 0; l < kLayerCount; ++l) {
+    if (!(usedLayers_ & Bit(l)) || !(layerMask & Bit(l))) continue;
+    for (int k = 0; k < 2; ++k) {
+      const std::vector<Entry>& list = k == 0 ? layers_[l].triggers : layers_[l].solids;
+      float from = box.min.x - maxWidth_[l][k];
+      auto it = std::lower_bound(list.begin(), list.end(), from,
+                                 [](const Entry& e, float x) { return e.minX < x; });
+      for (; it != list.end() && it->minX <= box.max.x; ++it)
+        if (it->maxX - it->minX <= kLargeWidth) consider(it->slot);
+    }
+  }
+  for (uint32_t slot : large_) consider(slot);
+  // Colliders enabled since the step are few, and usually set up right after being enabled.
+  for (uint32_t slot : unlisted_) {
+    if (colliders_[slot].collider) RefreshShape(colliders_[slot]);
+    consider(slot);
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (uint32_t slot : found) out.push_back(colliders_[slot].collider);
+  return static_cast<int>(out.size());
+}
+
+}  // namespace Tarvio::Engine

@@ -1,0 +1,187 @@
+#pragma once
+// The physics of one world: rigid bodies and solid colliders simulated by Bullet, trigger contacts,
+// sphere queries and the layer matrix. It runs in the engine's fixed loop, after every
+// OnFixedUpdate of the step:
+//
+//   transforms → bodies (an object moved by its transform is where it was put) → one simulation
+//   step of fixed time → bodies → transforms → trigger contacts → OnTriggerExit, OnTriggerEnter.
+//
+// Trigger contacts are found here, not by Bullet: per layer, colliders are swept along x, pairs of
+// layers that do not meet are never looked at, two solids are never paired, and every candidate is
+// an exact shape test. So many triggers crowding over many bodies they do not care about cost
+// nothing. A trigger reports every collider it touches, static ones too, except colliders of its
+// own rigid body (or of its own object when it has none).
+//
+// Contacts are delivered to every component of both objects, and of the object of each side's
+// rigid body when that is another object; disabled components hear them too, so one may enable
+// itself in response. A contact whose collider was disabled or destroyed in the meantime is not
+// reported, and such a collider leaves every contact at once without an exit.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/WorldSystem.h"
+#include "platform/math/Math.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PairTracker.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Shapes.h"
+#include "platform/physics/SolidWorld.h"
+
+namespace Tarvio::Engine {
+
+class World;
+
+class Physics final : public WorldSystem {
+ public:
+  static constexpr int kLayerCount = 32;
+  static constexpr uint32_t kAllLayers = ~0u;
+
+  explicit Physics(World& world);
+  ~Physics() override;
+
+  /// The world's physics, added on first use.
+  static Physics& Of(World& world);
+  /// Registers the collider and rigid body types for content files; safe to call repeatedly.
+  static void RegisterComponents();
+
+  /// Metres per second²; default (0, -9.81, 0).
+  Vec3 gravity() const { return gravity_; }
+  void gravity(Vec3 value);
+
+  /// Whether colliders of the two layers meet (both solid contact and triggers). Symmetric; every
+  /// pair meets by default.
+  void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+  /// The layers that meet `layer`, as bits.
+  uint32_t LayerMask(int layer) const;
+
+  /// Every enabled collider touching the sphere, triggers included, each once, in a stable order.
+  /// Shapes are as of the last step; those of colliders enabled since are taken as they are now.
+  /// After moving objects between steps, SyncTransforms brings the rest up to date.
+  std::vector<Collider*> OverlapSphere(Vec3 center, float radius, uint32_t layerMask = kAllLayers);
+  /// The same into `out` (cleared first); returns the count.
+  int OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out,
+                    uint32_t layerMask = kAllLayers);
+  /// Takes every collider's shape from its transform now, for queries after objects moved.
+  void SyncTransforms();
+
+  /// Touching trigger pairs as of the last step.
+  size_t contactCount() const { return pairs_.size(); }
+  int colliderCount() const { return liveColliders_; }
+  int rigidbodyCount() const { return liveBodies_; }
+
+  void OnFixedStep(World& world, float dt) override;
+
+ private:
+  friend class Collider;
+  friend class Rigidbody;
+
+  // One registered collider. Slots are reused only after a step has dropped every contact of
+  // their previous collider, so a contact key never names the wrong collider.
+  struct ColliderSlot {
+    Collider* collider = nullptr;  // null when free
+    int body = -1;                 // slot of the attached body
+    int solid = -1;                // Bullet solid of a static solid collider
+    WorldShape shape;
+    Aabb box;
+    uint8_t layer = 0;
+    bool trigger = false;
+    uint32_t listedStamp = 0;  // the list build that last placed it
+  };
+  // What a static solid collider last handed to Bullet, by solid id; kept out of the slots,
+  // which every step walks.
+  struct StaticState {
+    SolidPart part;
+    Vec3 position;
+    Quat rotation;
+  };
+  struct BodySlot {
+    Rigidbody* body = nullptr;   // null when free
+    std::vector<int> colliders;  // attached collider slots
+    int solid = -1;
+    std::vector<SolidPart> parts;  // last shape handed to Bullet
+    Vec3 position;                 // the pose last written to or read from the transform
+    Quat rotation;
+    bool poseKnown = false;
+  };
+  // Sweep entry: the bounds of one collider, kept apart from the slots so sweeps stay in cache.
+  struct Entry {
+    float minX, maxX, minY, maxY, minZ, maxZ;
+    uint32_t slot;
+    uint32_t owner;
+    Vec3 center;   // spheres, the common case, are tested from here
+    float radius;  // below zero for other shapes
+  };
+  // A list cut into stripes along z: each entry sits in every stripe its z extent touches, and
+  // each stripe stays sorted by minX. A pair is tested only in the stripe where the later of the
+  // two z starts falls, so it is met once however many stripes both span.
+  struct Striped {
+    std::vector<Entry> items;
+    std::vector<uint32_t> start;  // stripe s is items[start[s], start[s + 1])
+  };
+  struct LayerLists {
+    std::vector<Entry> triggers, solids;  // sorted by minX
+    Striped stripedTriggers, stripedSolids;
+  };
+
+  void AddCollider(Collider& c);
+  void RemoveCollider(Collider& c);
+  void AddBody(Rigidbody& rb);
+  void RemoveBody(Rigidbody& rb);
+  /// Attaches the collider to the nearest registered body above it, or leaves it static.
+  void Attach(int slot);
+  void Detach(int slot);
+  Rigidbody* BodyOf(const Collider& c) const;
+  Aabb BoundsOf(const Collider& c) const;
+  void RefreshShape(ColliderSlot& s);
+
+  void StepSolids(float dt);
+  void MoveKinematicWithoutSimulation();
+  void PartsOf(const BodySlot& b, Vec3 position, const Quat& rotation, std::vector<SolidPart>& out,
+               uint32_t& group, uint32_t& mask) const;
+  void SyncStatic(ColliderSlot& s);
+  void BuildLists();
+  void FindContacts();
+  void BuildStripes();
+  void Stripe(const std::vector<Entry>& list, Striped& out);
+  int StripeOf(float z) const;
+  template <class Test>
+  void SweepStriped(const Striped& a, const Striped& b, bool same, Test&& test);
+  void Deliver(const std::vector<PairTracker::Pair>& pairs, bool enter);
+  void Notify(uint32_t self, uint32_t other, bool enter);
+  bool Alive(uint32_t slot) const { return colliders_[slot].collider != nullptr; }
+  uint32_t OwnerOf(const ColliderSlot& s) const;
+
+  World& world_;
+  Vec3 gravity_{0, -9.81f, 0};
+  uint32_t layerMasks_[kLayerCount];
+  std::unique_ptr<SolidWorld> solids_;
+
+  std::vector<ColliderSlot> colliders_;
+  std::vector<uint32_t> freeColliders_;
+  std::vector<uint32_t> quarantine_;  // freed since the last contact diff
+  std::vector<uint32_t> releasing_;   // freed before it, free again once its contacts are out
+  std::vector<StaticState> statics_;
+  std::vector<BodySlot> bodies_;
+  std::vector<int> freeBodies_;
+  int liveColliders_ = 0;
+  int liveBodies_ = 0;
+
+  LayerLists layers_[kLayerCount];
+  uint32_t usedLayers_ = 0;              // layers with at least one entry in the lists
+  std::vector<uint32_t> unlisted_;       // slots enabled since the lists were built
+  float maxWidth_[kLayerCount][2] = {};  // widest non-large entry per list, for queries
+  std::vector<uint32_t> large_;          // listed slots too wide for the query's x window
+  uint32_t buildStamp_ = 0;
+  float stripeZ0_ = 0, stripeInvWidth_ = 0;
+  int stripeCount_ = 1;
+  std::vector<uint32_t> stripeFill_;
+
+  PairTracker pairs_;
+  std::vector<PairTracker::Pair> began_, ended_;
+  std::vector<HandleId> deliverScratch_;
+};
+
+}  // namespace Tarvio::Engine
