@@ -1,0 +1,33 @@
+#pragma once
+// Layout arithmetic shared by the UI system's walk and the on-demand rectangle queries. An
+// element's frame maps its local units (origin at its pivot) into the canvas root's space:
+// screen pixels on screen-space canvases, the canvas plane on world-space ones.
+
+#include "platform/math/Math.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Tarvio::Engine {
+
+class Canvas;
+class Transform;
+
+namespace detail {
+
+struct UiFrame {
+  Vec2 origin;       // the pivot, in canvas root space
+  Vec2 scale{1, 1};  // local units to root space
+  Vec2 size;         // own rectangle, local units
+  Vec2 pivot{0.5f, 0.5f};
+};
+
+UiFrame CanvasRootFrame(const Canvas& canvas);
+/// The frame of an element with `rt` (and transform `t`) inside `parent`.
+UiFrame ChildFrame(const UiFrame& parent, const RectTransform& rt, const Transform& t);
+/// The element's rectangle in canvas root space.
+Rect FrameRect(const UiFrame& f);
+/// Root-space rectangle to screen pixels; on a world-space canvas fills `corners` with the world
+/// corners and returns the projected bounding box (empty when any corner is behind the camera).
+Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners = nullptr);
+
+}  // namespace detail
+}  // namespace Tarvio::Engine

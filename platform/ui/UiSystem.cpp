@@ -1,0 +1,288 @@
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiLayout.h"
+
+namespace Tarvio::Engine {
+
+void RegisterUiComponents() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ComponentRegistry::Register<RectTransform>();
+  ComponentRegistry::Register<Canvas>();
+  ComponentRegistry::Register<CanvasScaler>();
+  ComponentRegistry::Register<Image>();
+  ComponentRegistry::Register<Text>();
+  ComponentRegistry::Register<TextLabel>();
+  ComponentRegistry::Register<Button>();
+  ComponentRegistry::Register<Slider>();
+  ComponentRegistry::Register<Toggle>();
+  ComponentRegistry::Register<ToggleGroup>();
+  ComponentRegistry::Register<Dropdown>();
+  ComponentRegistry::Register<InputField>();
+  ComponentRegistry::Register<HorizontalLayoutGroup>();
+  ComponentRegistry::Register<Joystick>();
+}
+
+UiSystem& UiSystem::Of(World& world) {
+  RegisterUiComponents();
+  Input::Of(world);  // first, so its frame update runs before ours
+  return world.GetOrAddSystem<UiSystem>(world);
+}
+
+void UiSystem::AddCanvas(Canvas* c) {
+  if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+
+void UiSystem::RemoveCanvas(Canvas* c) {
+  std::erase(canvases_, c);
+  std::erase(sorted_, c);
+  // The list may still name its elements: drop it, and build it again before the next event.
+  items_.clear();
+  targets_.clear();
+  stale_ = true;
+}
+
+InputField* UiSystem::focusedInputField() const {
+  return focused_.Get();
+}
+
+void UiSystem::Focus(InputField* f) {
+  InputField* old = focused_.Get();
+  focused_ = Ref<InputField>(f);
+  if (old && old != f) old->DeactivateInputField();
+}
+
+void UiSystem::Unfocus(InputField* f) {
+  if (focused_.Get() == f) focused_ = nullptr;
+}
+
+void UiSystem::Opened(Dropdown* d) {
+  Dropdown* old = openDropdown_.Get();
+  if (old && old != d) old->Hide();
+  openDropdown_ = Ref<Dropdown>(d);
+}
+
+// ---- layout and draw list -------------------------------------------------------------------
+
+void UiSystem::Rebuild() {
+  sorted_.clear();
+  for (Canvas* c : canvases_)
+    if (c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
+  std::stable_sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder() < b->sortingOrder();
+  });
+  items_.clear();
+  targets_.clear();
+  tints_.clear();
+  stale_ = false;
+  for (Canvas* c : sorted_) Walk(c->gameObject(), *c, detail::CanvasRootFrame(*c), true);
+
+  for (const TintSource& t : tints_) {
+    const Graphic* g = t.selectable->targetGraphic();
+    for (size_t i = t.firstItem; i < items_.size(); ++i)
+      if (items_[i].graphic == g) {
+        Color k = t.selectable->CurrentTint();
+        Color& c = items_[i].color;
+        c = {c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a};
+        break;
+      }
+  }
+  AddOptionRows();
+}
+
+void UiSystem::ForgetRect(RectTransform* rt) {
+  auto it = rects_.find(&rt->gameObject());
+  if (it != rects_.end() && it->second == rt) rects_.erase(it);
+}
+
+void UiSystem::Walk(GameObject& go, const Canvas& canvas, const detail::UiFrame& parent,
+                    bool root) {
+  detail::UiFrame frame = parent;
+  auto found = rects_.find(&go);
+  const RectTransform* rt = found == rects_.end() ? nullptr : found->second;
+  // Without a RectTransform an object is a plain group: its children use the parent's frame
+  // and nothing of its own is drawn.
+  if (rt && !root) frame = detail::ChildFrame(parent, *rt, go.transform());
+  if (rt && rt->layout_) rt->layout_->ApplyLayoutIn(frame.size);
+  if (rt && rt->selectable_ && rt->selectable_->targetGraphic())
+    tints_.push_back({rt->selectable_, items_.size()});
+
+  const Graphic* g = rt ? rt->graphic_ : nullptr;
+  if (g) {
+    UiDrawItem item;
+    item.graphic = g;
+    item.canvas = &canvas;
+    Rect rootRect = detail::FrameRect(frame);
+    item.worldSpace = canvas.renderMode() == RenderMode::WorldSpace;
+    item.screenRect = detail::RootToScreen(canvas, rootRect, item.worldCorners);
+    Color c = g->color();
+    c.a *= g->canvasAlpha();
+    item.color = c;
+    item.scale = item.worldSpace ? 1.0f : frame.scale.x;
+    if (g->raycastTarget() && item.screenRect.width > 0 && item.screenRect.height > 0)
+      targets_.push_back({item.screenRect, static_cast<uint32_t>(items_.size()), g->handle()});
+    items_.push_back(item);
+  }
+  for (Transform* child : go.transform().children())
+    if (child->gameObject().activeSelf()) Walk(child->gameObject(), canvas, frame, false);
+}
+
+void UiSystem::AddOptionRows() {
+  Dropdown* d = openDropdown_.Get();
+  if (!d || !d->IsExpanded() || !d->isActiveAndEnabled()) return;
+  const Canvas* canvas = d->gameObject().GetComponent<RectTransform>()
+                             ? d->gameObject().GetComponent<RectTransform>()->canvas()
+                             : nullptr;
+  for (int i = 0; i < static_cast<int>(d->options().size()); ++i) {
+    UiDrawItem row;
+    row.canvas = canvas;
+    row.screenRect = d->OptionRect(i);
+    row.color = i == d->value() ? d->pressedColor() : d->normalColor();
+    row.scale = canvas ? canvas->scaleFactor() : 1.0f;
+    row.dropdown = d;
+    row.optionIndex = i;
+    row.optionText = d->options()[static_cast<size_t>(i)].text;
+    items_.push_back(row);
+  }
+}
+
+// ---- hit-testing ----------------------------------------------------------------------------
+
+Graphic* UiSystem::Raycast(Vec2 screen) const {
+  for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
+    if (!it->rect.Contains(screen)) continue;
+    // The element may have gone since the list was built.
+    auto* g = static_cast<Graphic*>(Object::Resolve(it->id));
+    if (g == items_[it->item].graphic && g->isActiveAndEnabled() && g->raycastTarget()) return g;
+  }
+  return nullptr;
+}
+
+PointerHandler* UiSystem::HandlerAt(Vec2 screen) const {
+  Graphic* g = Raycast(screen);
+  if (!g) return nullptr;
+  for (Transform* t = &g->transform(); t; t = t->parent()) {
+    GameObject& go = t->gameObject();
+    if (auto* h = go.GetComponent<PointerHandler>()) return h;
+    if (auto* c = go.GetComponent<Canvas>(); c && c->isRootCanvas()) break;
+  }
+  return nullptr;
+}
+
+// ---- pointer dispatch -----------------------------------------------------------------------
+
+void UiSystem::OnFrameBegin(World&) {
+  Input& input = Input::Of(*world_);
+  input.Update();
+  Rebuild();
+  DispatchPointer();
+  if (InputField* f = focused_.Get()) f->ProcessTyping(input);
+}
+
+void UiSystem::DispatchPointer() {
+  // Copied: a handler may push input, which must wait for the next frame.
+  std::vector<InputEvent> events = Input::Of(*world_).pointerEvents();
+  for (const InputEvent& e : events) {
+    switch (e.type) {
+      case InputEvent::Type::PointerDown:
+        PointerDown(e.position);
+        break;
+      case InputEvent::Type::PointerMove:
+        PointerMove(e.position);
+        break;
+      case InputEvent::Type::PointerUp:
+        PointerUp(e.position);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+namespace {
+PointerHandler* AsHandler(Object* o) {
+  return dynamic_cast<PointerHandler*>(o);
+}
+Object* AsObject(PointerHandler* h) {
+  return dynamic_cast<Object*>(h);
+}
+}  // namespace
+
+bool UiSystem::DropdownTakes(Vec2 p) {
+  Dropdown* d = openDropdown_.Get();
+  if (!d || !d->IsExpanded()) return false;
+  int row = d->isActiveAndEnabled() ? d->OptionAt(p) : -1;
+  d->Hide();
+  openDropdown_ = nullptr;
+  if (row >= 0) d->value(row);
+  swallowRelease_ = true;
+  return true;
+}
+
+void UiSystem::PointerDown(Vec2 p) {
+  lastPosition_ = p;
+  pressPosition_ = p;
+  pressed_ = nullptr;
+  if (DropdownTakes(p)) {
+    stale_ = true;  // the list is gone: what was under it shows again
+    return;
+  }
+  if (stale_) Rebuild();
+  PointerHandler* h = HandlerAt(p);
+  if (InputField* f = focused_.Get(); f && AsHandler(f) != h) f->DeactivateInputField();
+  if (!h || !h->AcceptsPointer()) return;
+  pressed_ = Ref<Object>(AsObject(h));
+  h->OnPointerDown({p, p, {}});
+  stale_ = true;
+}
+
+void UiSystem::PointerMove(Vec2 p) {
+  Vec2 delta = p - lastPosition_;
+  lastPosition_ = p;
+  if (PointerHandler* h = AsHandler(pressed_.Get())) {
+    h->OnDrag({p, pressPosition_, delta});
+    stale_ = true;
+  }
+}
+
+void UiSystem::PointerUp(Vec2 p) {
+  Vec2 delta = p - lastPosition_;
+  lastPosition_ = p;
+  if (swallowRelease_) {
+    swallowRelease_ = false;
+    return;
+  }
+  PointerHandler* h = AsHandler(pressed_.Get());
+  pressed_ = nullptr;
+  if (!h) return;
+  PointerEventData data{p, pressPosition_, delta};
+  Object* pressedObject = AsObject(h);
+  HandleId id = pressedObject->handle();
+  h->OnPointerUp(data);
+  // The release handler may have destroyed the element or changed what is under the pointer.
+  if (Object::Resolve(id) != pressedObject) return;
+  if (stale_) Rebuild();
+  if (HandlerAt(p) == h && h->AcceptsPointer()) {
+    h->OnPointerClick(data);
+    stale_ = true;
+  }
+}
+
+}  // namespace Tarvio::Engine

@@ -1,0 +1,225 @@
+// Which element a pointer reaches: draw order across canvases and siblings, inactive and
+// non-interactable elements, raycast blockers, and the rectangle arithmetic behind it at a
+// screen that is not the reference one.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Button.h"
+#include "tests/platform/ui/UiTestSupport.h"
+
+namespace Tarvio::Engine::testing {
+namespace {
+
+class HitTest : public UiTest {
+ protected:
+  Button* AddButton(GameObject& parent, const std::string& name, const RectLayout& s) {
+    Image* image = MakeImage(parent, name, s);
+    auto* b = image->gameObject().AddComponent<Button>();
+    b->targetGraphic(image);
+    (void)b->onClick().AddListener([this, name] { clicks.push_back(name); });
+    return b;
+  }
+  static RectLayout BottomLeft(Vec2 pos, Vec2 size) { return {{0, 0}, {0, 0}, {0, 0}, pos, size}; }
+
+  std::vector<std::string> clicks;
+};
+
+TEST_F(HitTest, ClickReachesTopMostInteractableElement) {
+  // The high canvas is created first: its sort order, not the hierarchy, puts it on top.
+  Canvas* high = MakeCanvas("High", 5);
+  Canvas* low = MakeCanvas("Low", 0);
+  GameObject& L = low->gameObject();
+
+  AddButton(L, "Overlap1", BottomLeft({400, 1000}, {400, 400}));  // x 400..800
+  AddButton(L, "Overlap2", BottomLeft({600, 1000}, {400, 400}));  // x 600..1000, later: on top
+  AddButton(high->gameObject(), "Popup", BottomLeft({750, 1100}, {200, 200}));  // x 750..950
+
+  AddButton(L, "UnderDisabled", BottomLeft({0, 2000}, {300, 300}));
+  AddButton(L, "Disabled", BottomLeft({0, 2000}, {300, 300}))->interactable(false);
+  Button* off = AddButton(L, "DisabledComponent", BottomLeft({0, 1600}, {300, 300}));
+  off->enabled(false);
+
+  AddButton(L, "UnderInactive", BottomLeft({900, 2000}, {300, 300}));
+  AddButton(L, "Inactive", BottomLeft({900, 2000}, {300, 300}))->gameObject().SetActive(false);
+
+  AddButton(L, "Covered", BottomLeft({0, 100}, {300, 300}));
+  MakeImage(L, "Blocker", BottomLeft({0, 100}, {300, 300}));  // a panel: no handler, blocks
+
+  AddButton(L, "Visible", BottomLeft({900, 100}, {300, 300}));
+  MakeImage(L, "Decoration", BottomLeft({900, 100}, {300, 300}), /*raycastTarget=*/false);
+
+  // The label inside a button clicks the button.
+  Button* parent = AddButton(L, "Parent", BottomLeft({400, 400}, {400, 200}));
+  MakeImage(parent->gameObject(), "Label", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}});
+
+  struct Case {
+    Vec2 point;
+    const char* expected;  // "" = no click
+  } cases[] = {
+      {{450, 1200}, "Overlap1"},       {{700, 1200}, "Overlap2"}, {{850, 1200}, "Popup"},
+      {{980, 1200}, "Overlap2"},       {{100, 2100}, ""},         {{100, 1700}, ""},
+      {{1000, 2100}, "UnderInactive"}, {{100, 200}, ""},          {{1000, 200}, "Visible"},
+      {{600, 500}, "Parent"},          {{1240, 10}, ""},          {{610, 1010}, "Overlap2"},
+  };
+  for (const Case& c : cases) {
+    clicks.clear();
+    ClickAt(c.point);
+    std::vector<std::string> want;
+    if (*c.expected) want.push_back(c.expected);
+    EXPECT_EQ(clicks, want) << "at " << c.point.x << ", " << c.point.y;
+  }
+}
+
+TEST_F(HitTest, ClickNeedsPressAndReleaseOnTheSameElement) {
+  Canvas* c = MakeCanvas("C");
+  AddButton(c->gameObject(), "A", BottomLeft({0, 0}, {200, 200}));
+  AddButton(c->gameObject(), "B", BottomLeft({400, 0}, {200, 200}));
+  InputInjector in(world);
+
+  in.PointerDown({100, 100});  // press on A, let go on B
+  Frame();
+  in.PointerMove({500, 100});
+  in.PointerUp({500, 100});
+  Frame();
+  in.PointerDown({700, 100});  // press on nothing, let go on A
+  Frame();
+  in.PointerUp({100, 100});
+  Frame();
+  EXPECT_TRUE(clicks.empty());
+
+  in.PointerDown({100, 100});  // held over two frames, wandering inside A
+  Frame();
+  in.PointerMove({150, 20});
+  Frame();
+  in.PointerUp({150, 20});
+  Frame();
+  EXPECT_EQ(clicks, std::vector<std::string>{"A"});
+}
+
+// Two taps inside one frame: the first opens a popup over the button, the second lands on it.
+TEST_F(HitTest, PopupOpenedByAClickTakesTheNextClickOfTheSameFrame) {
+  Canvas* c = MakeCanvas("C");
+  Button* open = AddButton(c->gameObject(), "Open", BottomLeft({0, 0}, {200, 200}));
+  Button* popup = AddButton(c->gameObject(), "Popup", BottomLeft({0, 0}, {300, 300}));
+  popup->gameObject().SetActive(false);
+  (void)open->onClick().AddListener([&] { popup->gameObject().SetActive(true); });
+  InputInjector in(world);
+  in.Click({100, 100});
+  in.Click({100, 100});
+  Frame();
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Open", "Popup"}));
+}
+
+TEST_F(HitTest, PressedStateFollowsThePointerForDrawing) {
+  Canvas* c = MakeCanvas("C");
+  Button* a = AddButton(c->gameObject(), "A", BottomLeft({0, 0}, {200, 200}));
+  InputInjector in(world);
+  in.PointerDown({100, 100});
+  Frame();
+  EXPECT_TRUE(a->isPressed());
+  ui().Rebuild();
+  const UiDrawItem& item = ui().drawList().back();
+  EXPECT_EQ(item.graphic, a->targetGraphic());
+  EXPECT_EQ(item.color, a->pressedColor());
+  in.PointerUp({100, 100});
+  Frame();
+  EXPECT_FALSE(a->isPressed());
+}
+
+// Nested anchors and pivots on a 720 × 1280 screen: the rectangle follows the layout rules with
+// the scaler's factor (width-led at match 0, height-led at match 1), and hit-testing uses it.
+TEST_F(HitTest, NestedRectanglesAtAnotherResolution) {
+  SetScreen(720, 1280);
+  for (float match : {0.0f, 1.0f}) {
+    SCOPED_TRACE(match);
+    Canvas* canvas = MakeCanvas("C", 0, match);
+    const float k = match == 0 ? 720.0f / 1248.0f : 1280.0f / 2688.0f;
+    EXPECT_NEAR(canvas->scaleFactor(), k, 1e-5f);
+    const float W = 720 / k, H = 1280 / k;  // the canvas in canvas units
+
+    // Parent pinned to the top-right corner by its own top-right corner.
+    GameObject* parent =
+        MakeRect(*canvas, "Parent", {{1, 1}, {1, 1}, {1, 1}, {-20, -40}, {300, 200}});
+    // Child stretched over the lower half of the parent, inset 10 left and right, lifted 5.
+    GameObject* child = MakeRect(*parent, "Child", {{0, 0}, {1, 0.5f}, {0, 0}, {10, 5}, {-20, 0}});
+    auto* image = child->AddComponent<Image>();
+    auto* button = child->AddComponent<Button>();
+    int clicked = 0;
+    (void)button->onClick().AddListener([&] { ++clicked; });
+
+    const float px = W - 20 - 300, py = H - 40 - 200;  // parent's bottom-left, canvas units
+    Rect want{(px + 10) * k, (py + 5) * k, 280 * k, 100 * k};
+    Rect got = child->GetComponent<RectTransform>()->screenRect();
+    EXPECT_NEAR(got.x, want.x, 1e-2f);
+    EXPECT_NEAR(got.y, want.y, 1e-2f);
+    EXPECT_NEAR(got.width, want.width, 1e-2f);
+    EXPECT_NEAR(got.height, want.height, 1e-2f);
+    EXPECT_FLOAT_EQ(child->GetComponent<RectTransform>()->rect().width, 280);
+
+    ClickAt({want.x + 1, want.y + 1});
+    ClickAt({want.x - 2, want.y + 1});            // just left of it
+    ClickAt({want.xMax() - 1, want.yMax() + 2});  // just above it
+    EXPECT_EQ(clicked, 1);
+
+    // The transform's scale shrinks the element about its pivot (its bottom-left corner).
+    child->transform().localScale({0.5f, 0.5f, 1});
+    got = child->GetComponent<RectTransform>()->screenRect();
+    EXPECT_NEAR(got.x, want.x, 1e-2f);
+    EXPECT_NEAR(got.width, want.width * 0.5f, 1e-2f);
+    ClickAt({want.x + want.width * 0.75f, want.y + 1});  // now outside
+    EXPECT_EQ(clicked, 1);
+    ASSERT_NE(image, nullptr);
+    world.DestroyImmediate(&canvas->gameObject());
+  }
+}
+
+TEST_F(HitTest, MatchBlendsWidthAndHeightInLogSpace) {
+  CanvasScaler s;
+  s.matchWidthOrHeight(0.5f);
+  // Twice as wide and half as tall as the reference: the two ratios cancel.
+  EXPECT_NEAR(s.FactorFor({2496, 1344}), 1.0f, 1e-5f);
+  s.matchWidthOrHeight(0);
+  EXPECT_NEAR(s.FactorFor({2496, 1344}), 2.0f, 1e-5f);
+  s.matchWidthOrHeight(1);
+  EXPECT_NEAR(s.FactorFor({2496, 1344}), 0.5f, 1e-5f);
+}
+
+TEST_F(HitTest, WorldSpaceCanvasIsHitThroughItsCamera) {
+  GameObject* camObject = world.CreateObject("Camera");
+  camObject->transform().position({0, 0, -10});
+  camObject->AddComponent<Camera>();
+
+  GameObject* go = world.CreateObject("WorldCanvas");
+  auto* rt = go->AddComponent<RectTransform>();
+  rt->sizeDelta({400, 200});
+  go->transform().localScale({0.01f, 0.01f, 0.01f});  // 4 × 2 world units
+  auto* canvas = go->AddComponent<Canvas>();
+  canvas->renderMode(RenderMode::WorldSpace);
+  Button* b = AddButton(*go, "Sign", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {100, 100}});
+
+  Rect r = b->gameObject().GetComponent<RectTransform>()->screenRect();
+  EXPECT_NEAR(r.center().x, 624, 0.5f);  // the camera looks straight at its centre
+  EXPECT_NEAR(r.center().y, 1344, 0.5f);
+  EXPECT_GT(r.width, 10);
+
+  ClickAt({624, 1344});
+  ClickAt({624 + r.width, 1344});
+  EXPECT_EQ(clicks, std::vector<std::string>{"Sign"});
+
+  camObject->transform().position({0, 0, 10});  // now behind the camera: not hit
+  ClickAt({624, 1344});
+  EXPECT_EQ(clicks.size(), 1u);
+
+  // A camera of its own takes over from the main camera.
+  EXPECT_EQ(canvas->worldCamera(), nullptr);
+  GameObject* uiCam = world.CreateObject("UiCamera");
+  uiCam->transform().position({0, 0, -10});
+  canvas->worldCamera(uiCam->AddComponent<Camera>());
+  ClickAt({624, 1344});
+  EXPECT_EQ(clicks.size(), 2u);
+}
+
+}  // namespace
+}  // namespace Tarvio::Engine::testing
