@@ -1,0 +1,21 @@
+#include "platform/EngineComponents.h"
+
+#include "platform/anim/Animators.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/UiSystem.h"
+
+namespace Tarvio::Engine {
+
+void RegisterEngineComponents() {
+  RegisterAnimComponents();
+  RegisterCameraComponents();
+  RegisterUiComponents();
+  Physics::RegisterComponents();
+  ComponentRegistry::Register<AudioSource>();
+  ComponentRegistry::Register<AudioListener>();
+}
+
+}  // namespace Tarvio::Engine
