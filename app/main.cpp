@@ -11,9 +11,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include "game/core/GameComponents.h"
+#include "kit/core/ADataManager.h"
+#include "kit/core/KPBootstrapper.h"
+#include "kit/core/KPManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/device/Device.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/sdk/SdkServices.h"
 
 namespace {
 
@@ -48,7 +54,24 @@ int Run(const Options& opt) {
   }
   Log::Info("Preference store: " + (dataDir / PrefStore::kFileName).string());
 
+  Tarvio::Thornbell::ADataManager::Use(prefs.get());
+  Tarvio::RegisterGameComponents();
+
   World world(WorldConfig{opt.seed});
+  // Device facts and identifiers, and the desktop stand-ins of the phone SDKs, before the hub:
+  // its services read them when they are created.
+  world.AddSystem<Device>(DeviceConfig{.dataDir = dataDir,
+                                       .bundleIdentifier = "com.tarvio.game",
+                                       .appVersion = TARVIO_VERSION,
+                                       .installerName = "",
+                                       .headless = opt.headless});
+  SdkServices& sdks = SdkServices::Of(world);
+  sdks.InstallSimulators({.dataFolder = dataDir, .seed = opt.seed, .headless = opt.headless});
+  Tarvio::Thornbell::KPManager::InstallSdks({.analytics = sdks.analytics(),
+                                             .attribution = {sdks.attribution()}});
+  // The hub comes first: the scene's components find it when they are created.
+  if (!Tarvio::Thornbell::KPBootstrapper::ExecuteKPManager(world)) return 4;
+  if (!Tarvio::SceneLoader::Load(world)) return 4;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 

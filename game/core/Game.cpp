@@ -1,0 +1,170 @@
+#include "game/core/Game.h"
+
+#include "game/collection/MonsterCollection.h"
+#include "game/core/DataManager.h"
+#include "game/core/MenuGame.h"
+#include "game/core/MenuHome.h"
+#include "game/core/MenuLose.h"
+#include "game/core/MenuWin.h"
+#include "game/core/ResourcesManager.h"
+#include "game/economy/CurrencyManager.h"
+#include "game/economy/CurrencyTextBehaviour.h"
+#include "kit/core/KPManager.h"
+#include "kit/sound/SoundManager.h"
+#include "kit/vibration/VibrationManager.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+
+namespace Tarvio {
+
+namespace {
+constexpr int kGoldFloor = 500;
+// The repeat window of the result sound and haptic: a second play inside it is dropped.
+constexpr float kRepeatWindow = 0.03f;
+}  // namespace
+
+std::string_view Game::StateName(States s) {
+  switch (s) {
+    case States::None:
+      return "None";
+    case States::Home:
+      return "Home";
+    case States::Playing:
+      return "Playing";
+    case States::Lose:
+      return "Lose";
+    case States::Win:
+      return "Win";
+    case States::Bonus:
+      return "Bonus";
+  }
+  return "?";
+}
+
+void Game::VisitFields(Engine::FieldVisitor& v) {
+  v("menuGame", menuGame);
+  v("menuHome", menuHome);
+  v("menuLose", menuLose);
+  v("menuWin", menuWin);
+  v("currencyManager", currencyManager);
+}
+
+void Game::OnCreate() {
+  KPBehaviour::OnCreate();
+  monsterCollection = gameObject().GetComponent<MonsterCollection>();
+  // Applied at every launch: nobody starts a session with less than the floor.
+  if (currencyManager) {
+    if (Currency() <= kGoldFloor) Currency(kGoldFloor);
+  } else {
+    ReportMissing("Game.currencyManager", "the Gold floor");
+  }
+  if (CurrencyTextBehaviour::updateCurrencyText.subscriberCount() > 0)
+    CurrencyTextBehaviour::updateCurrencyText.Invoke();
+}
+
+void Game::OnStart() {
+  state(States::Home);
+}
+
+int Game::Currency() const {
+  CurrencyManager* m = currencyManager.Get();
+  return m ? m->GetCurrency(CurrencyManager::CurrencyType::Gold) : 0;
+}
+
+void Game::Currency(int value) {
+  if (CurrencyManager* m = Require(currencyManager, "Game.currencyManager", "a Gold change"))
+    m->SetCurrency(CurrencyManager::CurrencyType::Gold, value);
+}
+
+void Game::state(States value) {
+  if (value == state_) return;
+  States from = state_;
+  state_ = value;
+  Engine::Log::Info("[Game] State " + std::string(StateName(from)) + " -> " +
+                    std::string(StateName(value)));
+  onStateChanged.Invoke(value);
+
+  Thornbell::KPManager* hub = KPMANAGER.Get();
+  switch (value) {
+    case States::Home:
+      HideAllMenus();
+      ShowMenu(menuHome.Get(), "Game.menuHome");
+      onReset.Invoke();
+      break;
+    case States::Playing:
+      if (Require(KPMANAGER, "KPManager", "the level start report")) {
+        if (DataManager* data = Require(DATAMANAGER, "DataManager", "the level start report"))
+          hub->OnGameStarted(data->GetLevel());
+      }
+      HideAllMenus();
+      ShowMenu(menuGame.Get(), "Game.menuGame");
+      break;
+    case States::Lose:
+      PlayEffect("Lose");
+      if (Require(KPMANAGER, "KPManager", "the level end report")) hub->OnGameFinished(false);
+      HideAllMenus();
+      ShowMenu(menuLose.Get(), "Game.menuLose");
+      break;
+    case States::Win:
+      PlayEffect("Win");
+      if (ResourcesManager* maps = Require(RESOURCESMANAGER, "ResourcesManager", "the map reset"))
+        maps->mapLast(nullptr);
+      if (Require(KPMANAGER, "KPManager", "the level end report")) hub->OnGameFinished(true);
+      if (DataManager* data = Require(DATAMANAGER, "DataManager", "the level advance"))
+        data->NextLevel();
+      HideAllMenus();
+      ShowMenu(menuWin.Get(), "Game.menuWin");
+      break;
+    case States::None:
+    case States::Bonus:
+      break;
+  }
+}
+
+void Game::Win() {
+  if (state_ != States::Playing) return;
+  state(States::Win);
+  HeavyImpact();
+  // Falls inside the sound's repeat window, so one "Win" is heard.
+  PlayEffect("Win");
+}
+
+void Game::Lose() {
+  if (state_ != States::Playing) return;
+  state(States::Lose);
+  HeavyImpact();
+  PlayEffect("Lose");
+}
+
+void Game::HideAllMenus() {
+  for (AMenu* menu : {static_cast<AMenu*>(menuHome.Get()), static_cast<AMenu*>(menuGame.Get()),
+                      static_cast<AMenu*>(menuLose.Get()), static_cast<AMenu*>(menuWin.Get())})
+    if (menu) menu->Hide();
+}
+
+void Game::ShowMenu(AMenu* menu, std::string_view what) {
+  if (menu)
+    menu->Display();
+  else
+    ReportMissing(what, "showing the menu");
+}
+
+void Game::PlayEffect(std::string_view effect) {
+  Thornbell::KPManager* hub = Require(KPMANAGER, "KPManager", "the result sound");
+  if (!hub) return;
+  if (Thornbell::SoundManager* sound = hub->soundManager())
+    sound->PlayEffect(effect, 1.0f, std::string_view(), kRepeatWindow);
+  else
+    ReportMissing("KPManager.soundManager", "the result sound");
+}
+
+void Game::HeavyImpact() {
+  Thornbell::KPManager* hub = Require(KPMANAGER, "KPManager", "the result haptic");
+  if (!hub) return;
+  if (Thornbell::VibrationManager* haptics = hub->vibrationManager())
+    haptics->HeavyImpact(kRepeatWindow, "");
+  else
+    ReportMissing("KPManager.vibrationManager", "the result haptic");
+}
+
+}  // namespace Tarvio

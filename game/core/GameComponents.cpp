@@ -1,0 +1,69 @@
+#include "game/core/GameComponents.h"
+
+#include <string>
+
+#include "game/collection/MonsterCollection.h"
+#include "game/combat/Cam.h"
+#include "game/combat/Player.h"
+#include "game/core/AMenu.h"
+#include "game/core/DataManager.h"
+#include "game/core/Game.h"
+#include "game/core/MenuGame.h"
+#include "game/core/MenuHome.h"
+#include "game/core/MenuLose.h"
+#include "game/core/MenuWin.h"
+#include "game/core/ResourcesManager.h"
+#include "game/economy/CurrencyDisplay.h"
+#include "game/economy/CurrencyManager.h"
+#include "game/economy/CurrencyTextBehaviour.h"
+#include "kit/core/KPBootstrapper.h"
+#include "platform/EngineComponents.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/resources/Resources.h"
+
+namespace Tarvio {
+
+using Engine::ComponentRegistry;
+
+void RegisterGameComponents() {
+  // The scene names engine and kit types too.
+  Engine::RegisterEngineComponents();
+  Thornbell::RegisterKitComponents();
+  ComponentRegistry::Register<Game>();
+  ComponentRegistry::Register<DataManager>();
+  ComponentRegistry::Register<ResourcesManager>();
+  ComponentRegistry::Register<AMenu>();
+  ComponentRegistry::Register<MenuHome>();
+  ComponentRegistry::Register<MenuGame>();
+  ComponentRegistry::Register<MenuWin>();
+  ComponentRegistry::Register<MenuLose>();
+  ComponentRegistry::Register<Player>();
+  ComponentRegistry::Register<Cam>();
+  ComponentRegistry::Register<MonsterCollection>();
+  ComponentRegistry::Register<CurrencyManager>();
+  ComponentRegistry::Register<CurrencyItem>();
+  ComponentRegistry::Register<CurrencyDisplay>();
+  ComponentRegistry::Register<CurrencyTextBehaviour>();
+}
+
+bool SceneLoader::Load(Engine::World& world, std::string_view path) {
+  Engine::Resources& resources = Engine::Resources::Of(world);
+  Engine::GameObject* scene = resources.LoadTemplate(path);
+  if (!scene) {
+    std::string why = resources.lastError();
+    Engine::Log::Error("Cannot load the scene " + std::string(path) + ": " +
+                       (why.empty() ? std::string(path) + ".json not found" : why));
+    return false;
+  }
+  // One copy of the whole tree keeps the references between its parts inside the copy; the
+  // parts then stand as roots of their own, in the template's order.
+  Engine::GameObject* copy = world.Instantiate(*scene);
+  if (!copy) return false;
+  copy->transform().DetachChildren();
+  world.DestroyImmediate(copy);
+  return true;
+}
+
+}  // namespace Tarvio

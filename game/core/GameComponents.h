@@ -1,0 +1,26 @@
+#pragma once
+// Makes the game's component types known to content files and loads scenes.
+
+#include <string_view>
+
+namespace Tarvio::Engine {
+class World;
+}
+
+namespace Tarvio {
+
+/// Registers every component type content may name (engine, kit and game) with the registry
+/// (idempotent).
+void RegisterGameComponents();
+
+class SceneLoader {
+ public:
+  static constexpr std::string_view kMainScene = "Scenes/Main";
+
+  /// Builds the scene template at `path` into `world`: the template's children become the
+  /// scene's root objects (references between them kept), their components created in order.
+  /// False, with an error naming the file, when the template is missing or broken.
+  static bool Load(Engine::World& world, std::string_view path = kMainScene);
+};
+
+}  // namespace Tarvio

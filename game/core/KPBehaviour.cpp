@@ -1,0 +1,123 @@
+#include "game/core/KPBehaviour.h"
+
+#include <set>
+#include <string>
+
+#include "game/combat/Cam.h"
+#include "game/combat/Player.h"
+#include "game/core/DataManager.h"
+#include "game/core/Game.h"
+#include "game/core/ResourcesManager.h"
+#include "kit/core/KPManager.h"
+#include "platform/camera/Camera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/StaticReset.h"
+#include "platform/core/World.h"
+
+namespace Tarvio {
+
+using Engine::GameObject;
+
+namespace {
+
+std::set<std::string, std::less<>>& ReportedMissing() {
+  static std::set<std::string, std::less<>> reported;
+  return reported;
+}
+
+template <class T>
+void FillFrom(GameObject& root, Engine::Ref<T>& ref) {
+  if (!ref) ref = root.GetComponentInChildren<T>(true);
+}
+
+Engine::Routine CallAfter(float delay, std::function<void()> lambda, bool unscaled) {
+  if (unscaled)
+    co_await Engine::WaitForRealSeconds{delay};
+  else
+    co_await Engine::WaitForSeconds{delay};
+  if (lambda) lambda();
+}
+
+}  // namespace
+
+Game* KPBehaviour::game() const {
+  return GAME.Get();
+}
+DataManager* KPBehaviour::dataManager() const {
+  return DATAMANAGER.Get();
+}
+ResourcesManager* KPBehaviour::resourcesManager() const {
+  return RESOURCESMANAGER.Get();
+}
+Thornbell::KPManager* KPBehaviour::kpManager() const {
+  return KPMANAGER.Get();
+}
+Player* KPBehaviour::player() const {
+  return PLAYER.Get();
+}
+Cam* KPBehaviour::cam() const {
+  return CAM.Get();
+}
+
+void KPBehaviour::FindSharedReferences(Engine::World& world) {
+  auto allSet = [] { return GAME && DATAMANAGER && RESOURCESMANAGER && PLAYER && CAM; };
+  if (allSet()) return;
+  for (GameObject* root : world.roots()) {
+    FillFrom(*root, GAME);
+    FillFrom(*root, DATAMANAGER);
+    FillFrom(*root, RESOURCESMANAGER);
+    FillFrom(*root, PLAYER);
+    FillFrom(*root, CAM);
+    if (allSet()) return;
+  }
+}
+
+void KPBehaviour::ReportMissing(std::string_view what, std::string_view effect) {
+  auto& reported = ReportedMissing();
+  if (reported.count(what)) return;
+  reported.emplace(what);
+  Engine::Log::Error(std::string(what) + " is missing: " + std::string(effect) + " skipped");
+}
+
+void KPBehaviour::OnCreate() {
+  Engine::StaticReset::Register(&GAME, [] {
+    GAME = nullptr;
+    DATAMANAGER = nullptr;
+    RESOURCESMANAGER = nullptr;
+    KPMANAGER = nullptr;
+    PLAYER = nullptr;
+    CAM = nullptr;
+    onReset.Clear();
+    ReportedMissing().clear();
+  });
+  KPMANAGER = Thornbell::KPManager::instance();
+  FindSharedReferences(world());
+  resetSubscription_ = onReset.Subscribe([this] { OnReset(); });
+}
+
+void KPBehaviour::OnDestroy() {
+  if (!isQuitting) OnDestroyNotQuitting();
+  resetSubscription_.Reset();
+}
+
+void KPBehaviour::OnApplicationQuit() {
+  isQuitting = true;
+}
+
+Engine::RoutineHandle KPBehaviour::InvokeCallback(float delay, std::function<void()> lambda,
+                                                  bool unscaleTIme) {
+  return StartRoutine(CallAfter(delay, std::move(lambda), unscaleTIme));
+}
+
+float KPBehaviour::ScreenScaleW() const {
+  return static_cast<float>(Engine::CameraRegistry::Of(world()).screenWidth()) /
+         static_cast<float>(Engine::Camera::kReferenceWidth);
+}
+
+float KPBehaviour::ScreenScaleH() const {
+  return static_cast<float>(Engine::CameraRegistry::Of(world()).screenHeight()) /
+         static_cast<float>(Engine::Camera::kReferenceHeight);
+}
+
+}  // namespace Tarvio

@@ -1,0 +1,80 @@
+#pragma once
+// Base of every game component: the six shared objects of the game (state machine, save data,
+// map loader, the kit's hub, player, camera rig) as static references that the first component
+// created fills in by searching the scene, and the reset broadcast raised on every return home.
+
+#include <functional>
+#include <string_view>
+
+#include "platform/core/Component.h"
+#include "platform/core/Event.h"
+
+namespace Tarvio {
+
+namespace Thornbell {
+class KPManager;
+}
+class Game;
+class DataManager;
+class ResourcesManager;
+class Player;
+class Cam;
+
+class KPBehaviour : public Engine::Component {
+ public:
+  // Handles: each reads null once its object is gone, and a later component looks it up again.
+  static inline Engine::Ref<Game> GAME;
+  static inline Engine::Ref<DataManager> DATAMANAGER;
+  static inline Engine::Ref<ResourcesManager> RESOURCESMANAGER;
+  static inline Engine::Ref<Thornbell::KPManager> KPMANAGER;
+  static inline Engine::Ref<Player> PLAYER;
+  static inline Engine::Ref<Cam> CAM;
+  /// Raised on every entry into Home; every live game component hears it, in creation order.
+  static inline Engine::Event<> onReset;
+
+  Game* game() const;
+  DataManager* dataManager() const;
+  ResourcesManager* resourcesManager() const;
+  Thornbell::KPManager* kpManager() const;
+  Player* player() const;
+  Cam* cam() const;
+
+  /// Runs `lambda` once after `delay` seconds: real seconds when `unscaleTIme`, else game
+  /// seconds (which stand still at time scale 0). Dropped when this component is destroyed or
+  /// deactivated first.
+  Engine::RoutineHandle InvokeCallback(float delay, std::function<void()> lambda,
+                                       bool unscaleTIme = false);
+  /// Screen size against the 1248 × 2688 reference layout.
+  float ScreenScaleW() const;
+  float ScreenScaleH() const;
+
+  // Subclasses that override these call the base version first.
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnApplicationQuit() override;
+  /// Destroyed while the app keeps running (not on the way out).
+  virtual void OnDestroyNotQuitting() {}
+  /// Heard through onReset.
+  virtual void OnReset() {}
+
+  /// `ref`'s object, or null with the miss reported (see ReportMissing).
+  template <class T>
+  static T* Require(const Engine::Ref<T>& ref, std::string_view what, std::string_view effect) {
+    T* p = ref.Get();
+    if (!p) ReportMissing(what, effect);
+    return p;
+  }
+
+ protected:
+  /// Logs "<what> is missing: <effect> skipped" the first time `what` is missed in this world.
+  static void ReportMissing(std::string_view what, std::string_view effect);
+
+  bool isQuitting = false;
+
+ private:
+  static void FindSharedReferences(Engine::World& world);
+
+  Engine::Subscription resetSubscription_;
+};
+
+}  // namespace Tarvio
