@@ -400,7 +400,9 @@ struct FieldTraits<std::vector<T>> {
     v.clear();
     v.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      r.PushPath(std::string("[").append(std::to_string(i)).append("]"));  // not operator+: GCC 12 -O3 warns -Wrestrict
+      r.PushPath(std::string("[")
+                     .append(std::to_string(i))
+                     .append("]"));  // not operator+: GCC 12 -O3 warns -Wrestrict
       if constexpr (kPacked) {
         bool b = false;
         FieldTraits<bool>::Read(b, j[i], r);

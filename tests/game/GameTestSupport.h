@@ -27,10 +27,12 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/resources/Resources.h"
+#include "tests/support/ScratchDir.h"
 
 namespace Tarvio::testing {
 
 namespace fs = std::filesystem;
+using TempDir = Tarvio::Testing::ScratchDir;
 
 /// Counts the reset broadcasts it hears.
 class ResetProbe : public KPBehaviour {
@@ -38,26 +40,6 @@ class ResetProbe : public KPBehaviour {
  public:
   int resets = 0;
   void OnReset() override { ++resets; }
-};
-
-/// A fresh folder removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("tarvio-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 /// A 0.1 s silent 16-bit mono WAV file.

@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchDir.h"
+
 namespace Tarvio::Engine::testing {
+
+using Tarvio::Testing::ScratchDir;
 
 struct WavSpec {
   uint16_t format = 1;  // PCM
@@ -72,31 +76,5 @@ inline std::vector<uint8_t> MakeWav(const WavSpec& s) {
   for (uint8_t x : body) out.push_back(x);
   return out;
 }
-
-/// A fresh folder under the system temp dir, removed with the object.
-class ScratchDir {
- public:
-  ScratchDir() {
-    static int serial = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("tarvio-audio-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  void Write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
-    std::filesystem::path p = path_ / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace Tarvio::Engine::testing

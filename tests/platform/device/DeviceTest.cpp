@@ -20,28 +20,14 @@
 #include "platform/core/World.h"
 #include "platform/device/SystemProbe.h"
 #include "platform/device/Uuid.h"
+#include "tests/support/ScratchDir.h"
 
 namespace Tarvio::Engine {
 namespace {
 
 namespace fs = std::filesystem;
+using TempDir = Tarvio::Testing::ScratchDir;
 using namespace std::chrono_literals;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tarvio-device-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string ReadText(const fs::path& file) {
   return ReadSmallFile(file).value_or("<missing>");
