@@ -15,6 +15,7 @@
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
@@ -65,6 +66,8 @@ int Run(const Options& opt) {
                                        .appVersion = TARVIO_VERSION,
                                        .installerName = "",
                                        .headless = opt.headless});
+  // Headless runs are for servers and CI: sound keeps its timing on OpenAL's null backend.
+  Audio::Open(world, AudioConfig{.nullBackend = opt.headless});
   SdkServices& sdks = SdkServices::Of(world);
   sdks.InstallSimulators({.dataFolder = dataDir, .seed = opt.seed, .headless = opt.headless});
   Tarvio::Thornbell::KPManager::InstallSdks(
