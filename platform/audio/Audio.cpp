@@ -56,7 +56,8 @@ const DriverChoice& ChooseDriversOnce(bool wantNull) {
     const char* drivers = std::getenv("ALSOFT_DRIVERS");
     if (!drivers && (wantNull || !MachineHasSoundOutput())) {
       setenv("ALSOFT_DRIVERS", "null", 1);
-      Log::Info("Audio: no sound output on this machine; OpenAL uses its null backend");
+      Log::Info(wantNull ? "Audio: silent run asked for; OpenAL uses its null backend"
+                         : "Audio: no sound output on this machine; OpenAL uses its null backend");
       drivers = "null";
     }
     choice.nullBackend = drivers && std::string_view(drivers) == "null";
