@@ -73,7 +73,8 @@ class KitTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "assets");
     const fs::path shipped = TARVIO_DEFAULT_ASSETS_DIR;
-    for (const char* f : {"KPManager.json", "KPConfigData.json"})
+    fs::create_directories(assets() / "Kit");
+    for (const char* f : {"KPManager.json", "KPConfigData.json", "Kit/SoundElement.json"})
       fs::copy_file(shipped / f, assets() / f);
     for (const char* clip : {"Win", "Lose", "Coin", "Punch1"})
       WriteWav(assets() / "Sounds/Effects" / (std::string(clip) + ".wav"));
