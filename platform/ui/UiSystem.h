@@ -129,9 +129,9 @@ class UiSystem final : public WorldSystem {
   Vec2 pressPosition_, lastPosition_;
   Ref<InputField> focused_;
   Ref<Dropdown> openDropdown_;
-  bool swallowRelease_ = false;
-  bool stale_ = false;  // a handler ran since the last Rebuild: the list may be out of date  // the
-                        // press that closed a dropdown: its release clicks nothing
+  bool swallowRelease_ = false;  // the press that closed a dropdown: its release clicks nothing
+  // A handler ran since the last Rebuild: the list may be out of date.
+  bool stale_ = false;
   struct TintSource {
     const Selectable* selectable;
     size_t firstItem;  // its target graphic is drawn at or after this item
