@@ -5,6 +5,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/UiSystem.h"
 
 namespace Tarvio::Engine {
@@ -14,6 +15,7 @@ void RegisterEngineComponents() {
   RegisterCameraComponents();
   RegisterUiComponents();
   Physics::RegisterComponents();
+  RegisterRenderComponents();
   ComponentRegistry::Register<AudioSource>();
   ComponentRegistry::Register<AudioListener>();
 }

@@ -1,0 +1,64 @@
+#include "platform/render/MeshRenderer.h"
+
+#include "platform/core/ComponentRegistry.h"
+
+namespace Tarvio::Engine {
+
+namespace {
+constexpr std::string_view kColor = "_Color";
+constexpr std::string_view kMainTex = "_MainTex";
+}  // namespace
+
+void Material::VisitFields(FieldVisitor& v) {
+  v("color", color);
+  v("mainTextureOffset", mainTextureOffset);
+  v("texture", texture);
+  v("shading", shading);
+  v("emission", emission);
+}
+
+bool Material::SetColor(std::string_view property, Color value) {
+  if (property != kColor) return false;
+  color = value;
+  return true;
+}
+
+bool Material::GetColor(std::string_view property, Color& out) const {
+  if (property != kColor) return false;
+  out = color;
+  return true;
+}
+
+bool Material::SetTextureOffset(std::string_view property, Vec2 value) {
+  if (property != kMainTex) return false;
+  mainTextureOffset = value;
+  return true;
+}
+
+bool Material::GetTextureOffset(std::string_view property, Vec2& out) const {
+  if (property != kMainTex) return false;
+  out = mainTextureOffset;
+  return true;
+}
+
+void MeshRenderer::VisitFields(FieldVisitor& v) {
+  v("mesh", mesh);
+  v("size", size);
+  v("center", center);
+  v("materials", materials);
+  v("castShadows", castShadows);
+}
+
+void TextMesh::VisitFields(FieldVisitor& v) {
+  v("text", text);
+  v("color", color);
+  v("characterSize", characterSize);
+  v("alignment", alignment);
+}
+
+void RegisterRenderComponents() {
+  ComponentRegistry::Register<MeshRenderer>();
+  ComponentRegistry::Register<TextMesh>();
+}
+
+}  // namespace Tarvio::Engine
