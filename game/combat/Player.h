@@ -1,6 +1,7 @@
 #pragma once
-// The person playing: owns the controlled monster, moves it and takes its hits. For now it
-// carries the scene wiring its later behaviour reads.
+// The person playing: owns the controlled monster, moves it (PlayerMovement), casts at the hit
+// frame (PlayerAction), carries the level bonuses (PlayerBonus) and takes the hits of enemy and
+// boss spells. Egg followers trail it.
 
 #include <vector>
 
@@ -10,21 +11,49 @@
 
 namespace Tarvio {
 
+class Monster;
+class PlayerMovement;
+class PlayerAction;
+class PlayerBonus;
+
 class Player : public KPBehaviour {
   TARVIO_COMPONENT(Player)
  public:
+  Engine::Ref<Monster> currentMonster;
+  std::vector<Engine::Ref<Monster>> listFollowingEgg;
   /// Anchor points of the egg followers.
   std::vector<Engine::Ref<Engine::Transform>> positionEggTab{2};
   /// Parent of the controlled monster's model.
   Engine::Ref<Engine::Transform> parentOfModel;
   /// Objects hidden while the player is hidden.
   std::vector<Engine::Ref<Engine::GameObject>> hiddenObject;
+  /// An attack was started and its hit frame has not come yet.
+  bool OnAttack = false;
 
-  void VisitFields(Engine::FieldVisitor& v) override {
-    v("positionEggTab", positionEggTab);
-    v("parentOfModel", parentOfModel);
-    v("hiddenObject", hiddenObject);
-  }
+  PlayerMovement* playerMovement() const;
+  PlayerAction* playerAction() const;
+  PlayerBonus* playerBonus() const;
+
+  /// Replaces the controlled monster by a new copy of `monsterTemplate`.
+  void SwitchMonster(const Monster& monsterTemplate);
+  void HidePlayer(bool hide);
+  void TakeDamage(int spellDamage);
+  void SaveCurrentMonster();
+  void SaveCurrentFollowingEgg();
+  /// Egg followers (filled in with the egg feature): anchors, attach, detach.
+  void SetFollower();
+  void AddEggFollower(Monster& egg);
+  void RemoveEggFollower(Monster& egg);
+
+  void VisitFields(Engine::FieldVisitor& v) override;
+  void OnCreate() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  Engine::Ref<PlayerMovement> playerMovement_;
+  Engine::Ref<PlayerAction> playerAction_;
+  Engine::Ref<PlayerBonus> playerBonus_;
 };
 
 }  // namespace Tarvio

@@ -168,3 +168,10 @@ void Game::HeavyImpact() {
 }
 
 }  // namespace Tarvio
+
+namespace Tarvio {
+
+// The map rebuild comes with the map loader.
+void Game::OnReset() {}
+
+}  // namespace Tarvio

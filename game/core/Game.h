@@ -17,6 +17,7 @@ class MenuLose;
 class MenuWin;
 class CurrencyManager;
 class MonsterCollection;
+class Map;
 
 class Game : public KPBehaviour {
   TARVIO_COMPONENT(Game)
@@ -35,6 +36,8 @@ class Game : public KPBehaviour {
   StateEvent onStateChanged;
   /// The collection component on this object, found when created.
   Engine::Ref<MonsterCollection> monsterCollection;
+  /// The live map instance, rebuilt on every entry into Home.
+  Engine::Ref<Map> map;
   /// The level-up bonus choice is on screen; enemies stand still meanwhile.
   bool inBonusSelection = false;
 
@@ -54,6 +57,8 @@ class Game : public KPBehaviour {
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnCreate() override;
   void OnStart() override;
+  /// Rebuilds the map of the current level.
+  void OnReset() override;
 
  private:
   /// Plays `effect` through the hub's sound service with the usual 0.03 s repeat window.

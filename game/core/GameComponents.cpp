@@ -3,15 +3,9 @@
 #include <string>
 
 #include "game/collection/MonsterCollection.h"
-#include "game/combat/Cam.h"
-#include "game/combat/Player.h"
 #include "game/core/AMenu.h"
 #include "game/core/DataManager.h"
 #include "game/core/Game.h"
-#include "game/core/MenuGame.h"
-#include "game/core/MenuHome.h"
-#include "game/core/MenuLose.h"
-#include "game/core/MenuWin.h"
 #include "game/core/ResourcesManager.h"
 #include "game/economy/CurrencyDisplay.h"
 #include "game/economy/CurrencyManager.h"
@@ -35,17 +29,16 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<DataManager>();
   ComponentRegistry::Register<ResourcesManager>();
   ComponentRegistry::Register<AMenu>();
-  ComponentRegistry::Register<MenuHome>();
-  ComponentRegistry::Register<MenuGame>();
-  ComponentRegistry::Register<MenuWin>();
-  ComponentRegistry::Register<MenuLose>();
-  ComponentRegistry::Register<Player>();
-  ComponentRegistry::Register<Cam>();
   ComponentRegistry::Register<MonsterCollection>();
   ComponentRegistry::Register<CurrencyManager>();
   ComponentRegistry::Register<CurrencyItem>();
   ComponentRegistry::Register<CurrencyDisplay>();
   ComponentRegistry::Register<CurrencyTextBehaviour>();
+  RegisterUnitComponents();
+  RegisterSpellComponents();
+  RegisterWorldComponents();
+  RegisterBossComponents();
+  RegisterHudComponents();
 }
 
 bool SceneLoader::Load(Engine::World& world, std::string_view path) {

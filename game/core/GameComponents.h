@@ -13,6 +13,13 @@ namespace Tarvio {
 /// (idempotent).
 void RegisterGameComponents();
 
+// Each area registers its own types; RegisterGameComponents calls them all.
+void RegisterUnitComponents();   // monsters, enemies, player, bonuses
+void RegisterSpellComponents();  // spells and floating texts
+void RegisterWorldComponents();  // maps, camera rig, pickups, visual behaviours
+void RegisterBossComponents();   // boss encounter and map interactables
+void RegisterHudComponents();    // menus, HUD, health bars, level progress map, bonus popup
+
 class SceneLoader {
  public:
   static constexpr std::string_view kMainScene = "Scenes/Main";

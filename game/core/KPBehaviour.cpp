@@ -1,5 +1,9 @@
 #include "game/core/KPBehaviour.h"
 
+#include "kit/core/KPManager.h"
+#include "kit/sound/SoundManager.h"
+#include "platform/core/Random.h"
+
 #include <set>
 #include <string>
 
@@ -118,6 +122,20 @@ float KPBehaviour::ScreenScaleW() const {
 float KPBehaviour::ScreenScaleH() const {
   return static_cast<float>(Engine::CameraRegistry::Of(world()).screenHeight()) /
          static_cast<float>(Engine::Camera::kReferenceHeight);
+}
+
+void KPBehaviour::PlayEffect(std::string_view name, float volume, float pitch, float delta,
+                             std::string_view key) {
+  Thornbell::KPManager* hub = Require(KPMANAGER, "KPManager", "a sound effect");
+  if (!hub) return;
+  if (Thornbell::SoundManager* sound = hub->soundManager())
+    sound->PlayEffect(name, volume, pitch, key, delta);
+  else
+    ReportMissing("KPManager.soundManager", "a sound effect");
+}
+
+float KPBehaviour::RandomPitch(float min, float max) {
+  return Engine::Random::Current().Range(min, max);
 }
 
 }  // namespace Tarvio

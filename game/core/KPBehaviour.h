@@ -65,6 +65,13 @@ class KPBehaviour : public Engine::Component {
     return p;
   }
 
+ /// Plays a sound effect through the hub's sound service (reported once when there is none).
+  /// `delta` is the repeat window: the same name and key again within it is dropped.
+  static void PlayEffect(std::string_view name, float volume, float pitch, float delta = 0.03f,
+                         std::string_view key = "");
+  /// Pitch drawn uniformly in [min, max] from the world's random source.
+  static float RandomPitch(float min = 0.8f, float max = 1.2f);
+
  protected:
   /// Logs "<what> is missing: <effect> skipped" the first time `what` is missed in this world.
   static void ReportMissing(std::string_view what, std::string_view effect);

@@ -1,6 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "platform/core/ComponentRegistry.h"
@@ -228,6 +229,8 @@ uint32_t Physics::OwnerOf(const ColliderSlot& s) const {
 // ---- the step -------------------------------------------------------------------------------
 
 void Physics::OnFixedStep(World&, float dt) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point begin = Clock::now();
   bool anyDynamic = false;
   for (const BodySlot& b : bodies_)
     if (b.body && !b.body->isKinematic_) anyDynamic = true;
@@ -239,8 +242,11 @@ void Physics::OnFixedStep(World&, float dt) {
     MoveKinematicWithoutSimulation();
   BuildLists();
   FindContacts();
+  const Clock::time_point found = Clock::now();
   Deliver(ended_, false);
   Deliver(began_, true);
+  lastStepTimes_.step = std::chrono::duration<double>(found - begin).count();
+  lastStepTimes_.dispatch = std::chrono::duration<double>(Clock::now() - found).count();
   // Every contact of these slots' old colliders has now been dropped: they may serve again.
   freeColliders_.insert(freeColliders_.end(), releasing_.begin(), releasing_.end());
   releasing_.clear();

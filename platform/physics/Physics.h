@@ -72,6 +72,14 @@ class Physics final : public WorldSystem {
   int colliderCount() const { return liveColliders_; }
   int rigidbodyCount() const { return liveBodies_; }
 
+  /// Wall-clock seconds the last step took, for profiling: moving bodies and finding contacts,
+  /// then delivering OnTriggerExit/OnTriggerEnter (the callbacks' own time included).
+  struct StepTimes {
+    double step = 0;
+    double dispatch = 0;
+  };
+  const StepTimes& lastStepTimes() const { return lastStepTimes_; }
+
   void OnFixedStep(World& world, float dt) override;
 
  private:
@@ -180,6 +188,7 @@ class Physics final : public WorldSystem {
   std::vector<uint32_t> stripeFill_;
 
   PairTracker pairs_;
+  StepTimes lastStepTimes_;
   std::vector<PairTracker::Pair> began_, ended_;
   std::vector<HandleId> deliverScratch_;
 };

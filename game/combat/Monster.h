@@ -1,0 +1,114 @@
+#pragma once
+// Every monster of the game: the one the player controls, the one on the home stand, the egg
+// followers and (through MonsterAI) every enemy. A template is a root with this component and one
+// child "skin" per evolution stage, each skin carrying its own Monster with that stage's name,
+// spells and base stats; the root copies the current stage's values (SetStatsFromEvo).
+//
+// All stat arithmetic is 32-bit integer arithmetic, division truncating toward zero.
+
+#include <string>
+#include <vector>
+
+#include "game/core/KPBehaviour.h"
+#include "platform/core/Coroutine.h"
+#include "platform/core/Event.h"
+#include "platform/core/GameObject.h"
+#include "platform/math/Math.h"
+
+namespace Tarvio {
+
+class Spell;
+class Healthbar;
+class MonsterAnimation;
+class Currency;
+
+class Monster : public KPBehaviour {
+  TARVIO_COMPONENT(Monster)
+ public:
+  // --- Template data ---
+  /// Key suffix of this monster's saved data; one per monster of the collection.
+  std::string uniqueId;
+  std::string monsterName;
+  /// Number of the voice effect: "Monster" followed by this number.
+  int IdNumber = 0;
+  int hpBase = 10;
+  int xpBase = 100;
+  bool isLegendary = false;
+  int hpMax = 0;
+  /// Slot 0 the basic attack, 1 the big attack, 2 the evolved attack.
+  std::vector<Engine::Ref<Spell>> spellList{3};
+  Engine::Ref<Engine::GameObject> prefabPoof;
+  Engine::Ref<Currency> prefabCurrency;
+  Engine::Ref<Healthbar> healthbar;
+  /// Current evolution stage: index into skinEvolution.
+  int levelEvolution = 0;
+  std::vector<Engine::Ref<Engine::GameObject>> skinEvolution;
+  /// levelToEvolve[k]: the level a stage k-1 monster must reach to evolve into stage k.
+  std::vector<int> levelToEvolve;
+  Engine::Ref<MonsterAnimation> currentMonsterAnimation;
+  /// Sprite resource names.
+  std::string iconEgg;
+  std::string iconMonster;
+
+  // --- Run-time state ---
+  std::vector<Engine::Color> originalColors;
+  std::vector<Engine::Ref<Engine::Component>> meshRenderers;  // Engine::MeshRenderer
+  /// Raised when the level changes during play.
+  Engine::Event<> OnLevelUp;
+  int originalColorIndex = 0;
+  Engine::Vec3 originalScale{1, 1, 1};
+  bool isUnlocked = false;
+  int xp = 0;
+  int xpMax = 0;
+
+  /// Raised when an XP boost brings a monster exactly to its evolution level.
+  static inline Engine::Event<> onEnoughtXPToEvolve;
+
+  int hp() const { return hp_; }
+  /// Stores max(0, value); a health bar tweens its slider to it over 0.15 s.
+  void hp(int value);
+  int level() const { return level_; }
+  /// Stores the value; raises OnLevelUp when it changed while the game is Playing.
+  void level(int value);
+
+  void LoadMonster();
+  void SaveMonster();
+  virtual void SetHPMax();
+  void Damage(int damageTaken);
+  /// Runs the death when hp <= 0 and says whether it did.
+  virtual bool IsDead();
+  void SetXP(int amount);
+  void SetXPEgg(int amount);
+  void Heal(int healPoint);
+  void HealMax();
+  void UpdateBar();
+  void CheckUnlockSpell();
+  void SetupColorMonster();
+  /// The hit flash; the caller starts it as a routine.
+  Engine::Routine BlinkHit();
+  void HitRotateScale();
+  void SoundMonster(bool isAlive, int ID);
+  bool CanEvolve() const;
+  int GetXPToEvolveMAX() const;
+  int GetXPToEvolveCurrent() const;
+  void Evolve();
+  void EvolveStarter();
+  void SetStatsFromEvo(bool fromEvolve);
+  void BoostXP();
+  Engine::Routine AnimBoostXP();
+
+  void VisitFields(Engine::FieldVisitor& v) override;
+  void OnCreate() override;
+  void OnStart() override;
+  void OnDestroy() override;
+
+ protected:
+  int level_ = 1;
+
+ private:
+  void onLevelUp();
+  int hp_ = 0;
+  Engine::Subscription levelUpSubscription_;
+};
+
+}  // namespace Tarvio

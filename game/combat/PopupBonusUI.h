@@ -1,0 +1,31 @@
+#pragma once
+// The pre-level popup offering two of the four bonuses, each for a rewarded ad.
+
+#include <vector>
+
+#include "game/core/KPBehaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Button.h"
+
+namespace Tarvio {
+
+class PopupBonusUI : public KPBehaviour {
+  TARVIO_COMPONENT(PopupBonusUI)
+ public:
+  /// The offer cards, one per bonus (gold, XP, no cooldown, damage reducer).
+  std::vector<Engine::Ref<Engine::GameObject>> listBonus;
+  Engine::Ref<Engine::Button> btnGold;
+  Engine::Ref<Engine::Button> btnPex;
+  Engine::Ref<Engine::Button> btnNoCD;
+  Engine::Ref<Engine::Button> btnDamageReducer;
+
+  void RandomTwoBonus();
+
+  void VisitFields(Engine::FieldVisitor& v) override;
+  void OnStart() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnUpdate() override;
+};
+
+}  // namespace Tarvio

@@ -1,0 +1,7 @@
+#include "game/core/GameComponents.h"
+
+namespace Tarvio {
+
+void RegisterHudComponents() {}
+
+}  // namespace Tarvio
