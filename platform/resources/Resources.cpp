@@ -456,6 +456,21 @@ GameObject* Resources::BuildFromFile(const std::string& path, int nesting, Outco
   }
   TemplateLoader loader(world_, path + ".json", limits_,
                         [this](const std::string& line) { Fail(line); });
+  // A nested copy needs its template finished, references and all: one still being built (this
+  // file or one that led here) would be copied half-made, and means a template contains itself.
+  loader.SetPrefabLookup([this, nesting](const std::string& other, std::string& otherWhy) {
+    if (std::string problem = PathProblem(other, false); !problem.empty()) {
+      otherWhy = problem;
+      return static_cast<GameObject*>(nullptr);
+    }
+    if (std::find(unfinished_.begin(), unfinished_.end(), other) != unfinished_.end()) {
+      otherWhy = "template " + Quoted(other) + " contains a copy of itself";
+      return static_cast<GameObject*>(nullptr);
+    }
+    Outcome o;
+    return Acquire(other, nesting + 1, o, otherWhy);
+  });
+  unfinished_.push_back(path);
   GameObject* root = loader.Build(*json, path.substr(path.rfind('/') + 1));
   if (root) {
     building_[path] = root;
@@ -469,6 +484,7 @@ GameObject* Resources::BuildFromFile(const std::string& path, int nesting, Outco
       return Acquire(other, nesting + 1, o, otherWhy);
     });
   }
+  unfinished_.erase(std::find(unfinished_.begin(), unfinished_.end(), path));
   if (!loader.Finish()) {
     if (root) {
       building_.erase(path);

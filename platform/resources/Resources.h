@@ -138,6 +138,8 @@ class Resources final : public WorldSystem {
   bool CanRegister(const std::string& path);
 
   World& world_;
+  // Templates whose file is being read, outermost first: not yet usable as nested copies.
+  std::vector<std::string> unfinished_;
   std::filesystem::path root_;
   ResourceLimits limits_;
   std::map<std::string, Ref<GameObject>, std::less<>> loaded_;

@@ -94,12 +94,29 @@ GameObject* TemplateLoader::BuildObject(const Json& json, Transform* parent, int
     return nullptr;
   }
 
+  GameObject* go = nullptr;
   std::string name = defaultName;
   std::string tag = "Untagged";
   bool active = true;
   Vec3 position{};
   Quat rotation{};
   Vec3 scale = Vec3::One();
+  if (json.contains("prefab")) {
+    if (!parent) {
+      PushPath("prefab");
+      Error("the root of a template cannot be a copy of another template");
+      PopPath();
+      return nullptr;
+    }
+    go = CopyPrefab(json, *parent);
+    if (!go) return nullptr;
+    name = go->name();
+    tag = go->tag();
+    active = go->activeSelf();
+    position = go->transform().localPosition();
+    rotation = go->transform().localRotation();
+    scale = go->transform().localScale();
+  }
   ReadFields(
       [&](FieldVisitor& v) {
         v("name", name);
@@ -109,14 +126,17 @@ GameObject* TemplateLoader::BuildObject(const Json& json, Transform* parent, int
         v("rotation", rotation);
         v("scale", scale);
       },
-      json, *this, {"components", "children"});
+      json, *this, {"components", "children", "prefab"});
   if (name.find('/') != std::string::npos) {
     PushPath("name");
     Error("object names cannot contain '/', got " + Quoted(name));
     PopPath();
   }
 
-  GameObject* go = parent ? world_.CreateObject(name, parent) : world_.CreateTemplate(name);
+  if (go)
+    go->name(name);
+  else
+    go = parent ? world_.CreateObject(name, parent) : world_.CreateTemplate(name);
   go->tag(tag);
   go->SetActive(active);
   Transform& t = go->transform();
@@ -143,6 +163,27 @@ GameObject* TemplateLoader::BuildObject(const Json& json, Transform* parent, int
     PopPath();
   }
   return go;
+}
+
+GameObject* TemplateLoader::CopyPrefab(const Json& json, Transform& parent) {
+  PushPath("prefab");
+  const Json& given = json["prefab"];
+  GameObject* copy = nullptr;
+  if (!given.is_string() || given.get_ref<const std::string&>().empty()) {
+    detail::ReadError(*this, "template path", given);
+  } else if (!prefabLookup_) {
+    Error("nested templates are not available here");
+  } else {
+    std::string why;
+    GameObject* original = prefabLookup_(given.get<std::string>(), why);
+    if (!original)
+      Error(why);
+    else
+      copy = world_.Instantiate(*original, &parent);
+    if (original && !copy) Error("could not copy " + Quoted(given.get<std::string>()));
+  }
+  PopPath();
+  return copy;
 }
 
 void TemplateLoader::BuildComponents(GameObject& go, const Json& list) {

@@ -24,6 +24,15 @@
 //   - null: no reference.
 // A reference to a component type takes the first component of that type on the named object.
 // Object names may not contain '/'.
+//
+// An object below the root may instead be a copy of another template (a nested template):
+//
+//   { "prefab": "Enemies/Slime", "name": "Slime1", "position": [4, 0, 9] }
+//
+// The copy keeps the other template's name, tag, active flag and pose unless the object gives
+// them; "components" and "children" it lists are added to the copy. References into the copy
+// use the names as they stand in the copy ("Slime1/Healthbar"). A template cannot contain a copy
+// of itself, directly or through others.
 
 #include <functional>
 #include <string>
@@ -43,6 +52,9 @@ class TemplateLoader final : public FieldReader {
 
   /// `fileLabel` names the file in error lines ("Maps/Map3.json").
   TemplateLoader(World& world, std::string fileLabel, const ResourceLimits& limits, ErrorSink sink);
+
+  /// Where "prefab" objects find their templates; without it they are an error.
+  void SetPrefabLookup(TemplateLookup lookup) { prefabLookup_ = std::move(lookup); }
 
   /// Creates the template tree with every field read except references, which wait for
   /// ResolveRefs. Null when not even the root could be made (the error is recorded).
@@ -69,6 +81,8 @@ class TemplateLoader final : public FieldReader {
   void ErrorAt(const std::string& fieldPath, const std::string& message);
   GameObject* BuildObject(const Json& json, Transform* parent, int depth,
                           const std::string& defaultName);
+  /// The copy of the template a "prefab" object names, under `parent`; null on error.
+  GameObject* CopyPrefab(const Json& json, Transform& parent);
   void BuildComponents(GameObject& go, const Json& list);
   void BuildComponent(GameObject& go, const Json& json);
   GameObject* FindByPath(GameObject& root, const std::string& path, std::string& why) const;
@@ -81,6 +95,7 @@ class TemplateLoader final : public FieldReader {
   int objectCount_ = 0;
   bool tooManyObjects_ = false;
   std::vector<PendingRef> pending_;
+  TemplateLookup prefabLookup_;
 };
 
 }  // namespace Tarvio::Engine

@@ -465,3 +465,69 @@ TEST_F(ResourcesTest, OneLoaderPerWorld) {
 
 }  // namespace
 }  // namespace Tarvio::Engine
+
+namespace Tarvio::Engine {
+namespace {
+
+TEST_F(ResourcesTest, NestedTemplateCopiesTakeOverridesAndKeepTheirInsides) {
+  ScratchAssets assets;
+  // The enemy points into itself (its eye) and out to a shared spell template.
+  assets.Write("Enemy.json", R"({"tag": "Monster", "position": [9, 9, 9],
+    "components": [{"type": "ResProbe", "count": 3, "target": "Eye", "spawn": {"template": "Spell"}}],
+    "children": [{"name": "Eye", "position": [0, 1, 0]}]})");
+  assets.Write("Spell.json", R"({"components": [{"type": "ResMarker", "id": 7}]})");
+  assets.Write("Map.json", R"({"components": [{"type": "ResProbe", "peer": "Second"}],
+    "children": [
+      {"prefab": "Enemy", "name": "First", "position": [1, 0, 2]},
+      {"prefab": "Enemy", "name": "Second", "active": false,
+       "components": [{"type": "ResMarker", "id": 2}], "children": [{"name": "Hat"}]}]})");
+  Resources scratch(world, assets.dir());
+  GameObject* map = scratch.LoadTemplate("Map");
+  ASSERT_NE(map, nullptr) << scratch.lastError();
+  ASSERT_EQ(map->transform().childCount(), 2);
+  GameObject& first = map->transform().GetChild(0)->gameObject();
+  GameObject& second = map->transform().GetChild(1)->gameObject();
+  EXPECT_EQ(first.name(), "First");
+  EXPECT_EQ(first.tag(), "Monster");  // kept from the copied template
+  EXPECT_TRUE(first.isTemplate());
+  EXPECT_EQ(first.transform().localPosition(), Vec3(1, 0, 2));
+  ResProbe* probe = first.GetComponent<ResProbe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->count, 3);
+  // Inside references point into this copy; outside ones stay on the shared template.
+  ASSERT_NE(probe->target.Get(), nullptr);
+  EXPECT_EQ(&probe->target->gameObject().transform().parent()->gameObject(), &first);
+  EXPECT_EQ(probe->spawn.Get(), scratch.LoadTemplate("Spell"));
+  EXPECT_FALSE(second.activeSelf());
+  EXPECT_NE(second.GetComponent<ResMarker>(), nullptr);
+  EXPECT_EQ(second.transform().childCount(), 2);  // Eye, then the added Hat
+  // The map's own reference reaches into a copy by the copy's name.
+  EXPECT_EQ(map->GetComponent<ResProbe>()->peer.Get(), second.GetComponent<ResProbe>());
+  // The copied template itself is untouched.
+  EXPECT_EQ(scratch.LoadTemplate("Enemy")->transform().localPosition(), Vec3(9, 9, 9));
+}
+
+TEST_F(ResourcesTest, NestedCopiesOfThemselvesOrOfNothingAreErrors) {
+  ScratchAssets assets;
+  assets.Write("Loop.json", R"({"children": [{"prefab": "Loop"}]})");
+  assets.Write("A.json", R"({"children": [{"prefab": "B"}]})");
+  assets.Write("B.json", R"({"children": [{"prefab": "A"}]})");
+  assets.Write("Missing.json", R"({"children": [{"prefab": "Nowhere"}]})");
+  assets.Write("RootCopy.json", R"({"prefab": "A"})");
+  Resources scratch(world, assets.dir());
+  struct Case {
+    const char* path;
+    const char* error;
+  };
+  for (const Case& c : {Case{"Loop", "contains a copy of itself"},
+                        Case{"A", "contains a copy of itself"}, Case{"Missing", "not found"},
+                        Case{"RootCopy", "cannot be a copy"}}) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(scratch.LoadTemplate(c.path), nullptr);
+    EXPECT_NE(scratch.lastError().find(c.error), std::string::npos) << scratch.lastError();
+  }
+  EXPECT_TRUE(world.templates().empty());
+}
+
+}  // namespace
+}  // namespace Tarvio::Engine
