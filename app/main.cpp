@@ -5,12 +5,14 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include <CLI/CLI.hpp>
 
+#include "app/Autoplay.h"
 #include "game/core/GameComponents.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
@@ -36,6 +38,8 @@ struct Options {
   int frames = -1;  // -1: run until asked to quit
   std::string dataDir;
   uint64_t seed = 1;
+  bool autoplay = false;
+  Tarvio::App::AutoplayConfig bot;
 };
 
 int Run(const Options& opt) {
@@ -81,8 +85,14 @@ int Run(const Options& opt) {
   // Headless frames are a fixed 1/60 s of game and real time, so a seeded run repeats exactly;
   // windowed frames follow the wall clock.
   constexpr double kFrame = 1.0 / 60.0;
+  std::optional<Tarvio::App::Autoplay> bot;
+  if (opt.autoplay) bot.emplace(world, opt.bot);
   auto last = std::chrono::steady_clock::now();
   for (int frame = 0; (opt.frames < 0 || frame < opt.frames) && !gQuitRequested; ++frame) {
+    if (bot) {
+      bot->Update();
+      if (bot->outcome() != Tarvio::App::Autoplay::Outcome::Running) break;
+    }
     if (opt.headless) {
       world.Step(kFrame);
       continue;
@@ -96,6 +106,14 @@ int Run(const Options& opt) {
   world.SendApplicationQuit();
   prefs->Save();
   Log::Info("Stopped after " + std::to_string(world.time().frameCount) + " frames");
+  if (bot && bot->outcome() == Tarvio::App::Autoplay::Outcome::GaveUp) {
+    Log::Error("Autoplay gave up: " + bot->reason());
+    return 5;
+  }
+  if (bot && bot->outcome() == Tarvio::App::Autoplay::Outcome::Running) {
+    Log::Error("Autoplay stopped before winning " + std::to_string(opt.bot.levels) + " levels");
+    return 6;
+  }
   return 0;
 }
 
@@ -111,6 +129,17 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", opt.dataDir,
                  "Folder for the saved game (default: the user's data folder)");
   app.add_option("--seed", opt.seed, "Seed of the random source");
+  app.add_flag("--autoplay", opt.autoplay,
+               "Let a bot play through the on-screen controls; prints one line per level");
+  auto* levels = app.add_option("--levels", opt.bot.levels,
+                                "With --autoplay: levels to win before quitting (default 1)")
+                     ->check(CLI::PositiveNumber);
+  app.add_flag("--autoplay-passive", opt.bot.passive,
+               "With --autoplay: the bot never casts a spell");
+  app.add_option("--max-losses", opt.bot.maxLosses,
+                 "With --autoplay: give up (exit 5) after this many losses in a row (0: never)")
+      ->check(CLI::NonNegativeNumber);
   CLI11_PARSE(app, argc, argv);
+  if (levels->count() > 0) opt.autoplay = true;
   return Run(opt);
 }

@@ -1,0 +1,274 @@
+#include "app/Autoplay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "game/combat/Monster.h"
+#include "game/combat/MonsterAI.h"
+#include "game/combat/MonsterBoss.h"
+#include "game/combat/Player.h"
+#include "game/combat/Cam.h"
+#include "game/core/DataManager.h"
+#include "game/core/Game.h"
+#include "game/core/Map.h"
+#include "game/core/MenuGame.h"
+#include "game/core/MenuHome.h"
+#include "game/core/MenuLose.h"
+#include "game/core/MenuWin.h"
+#include "game/core/PlayerUI.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/RectTransform.h"
+
+namespace Tarvio::App {
+
+using Engine::Vec2;
+using Engine::Vec3;
+using States = Game::States;
+
+namespace {
+
+// A menu is clicked once it has been on screen this long (its tweens and layout have settled),
+// and a click that changed nothing is repeated after the same pause.
+constexpr double kMenuPause = 0.5;
+// The monster always runs; the bot keeps the stick this far out (the walk animation starts
+// above 0.2).
+constexpr float kStickLength = 0.95f;
+// Cast ranges: enemies close to 3 units, the boss stands still behind its zone.
+constexpr float kEnemyCastRange = 7.0f;
+constexpr float kBossCastRange = 9.0f;
+
+Engine::RectTransform* RectOf(Engine::Component* c) {
+  return c ? c->gameObject().GetComponent<Engine::RectTransform>() : nullptr;
+}
+
+bool Clickable(Engine::Button* b) {
+  return b && b->gameObject().activeInHierarchy() && b->interactable();
+}
+
+Vec3 Flat(Vec3 v) {
+  return {v.x, 0, v.z};
+}
+
+}  // namespace
+
+std::string LevelResult::Line() const {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "level %d %s %.2f s gold %d monster_level %d%s%s", level,
+                won ? "win" : "lose", seconds, gold, monsterLevel, won ? " by " : "",
+                won ? endedBy.c_str() : "");
+  return buf;
+}
+
+Autoplay::Autoplay(Engine::World& world, AutoplayConfig config)
+    : world_(world), config_(config), input_(world) {}
+
+void Autoplay::GiveUp(std::string why) {
+  ReleaseStick();
+  reason_ = std::move(why);
+  outcome_ = Outcome::GaveUp;
+}
+
+void Autoplay::Update() {
+  if (outcome_ != Outcome::Running) return;
+  Game* game = KPBehaviour::GAME.Get();
+  if (!game) return;
+  const double now = world_.time().time;
+  const int state = static_cast<int>(game->state());
+  if (state != lastState_) {
+    if (lastState_ == static_cast<int>(States::Playing) &&
+        (state == static_cast<int>(States::Win) || state == static_cast<int>(States::Lose)))
+      Record(state == static_cast<int>(States::Win));
+    if (state == static_cast<int>(States::Playing) &&
+        lastState_ != static_cast<int>(States::Lose)) {
+      attemptStart_ = now;
+      chestOpened_ = false;
+    }
+    lastState_ = state;
+    stateSince_ = now;
+    if (outcome_ != Outcome::Running) return;
+  }
+  switch (game->state()) {
+    case States::Home:
+      OnMenu(game->menuHome ? RectOf(game->menuHome->bPlay.Get()) : nullptr);
+      break;
+    case States::Win:
+      OnMenu(game->menuWin ? RectOf(game->menuWin->bNext.Get()) : nullptr);
+      break;
+    case States::Lose:
+      OnMenu(game->menuLose ? RectOf(game->menuLose->bRetry.Get()) : nullptr);
+      break;
+    case States::Playing:
+      if (now - attemptStart_ > config_.attemptTimeout) {
+        GiveUp("level attempt took longer than " + std::to_string(config_.attemptTimeout) +
+               " s of game time");
+        return;
+      }
+      OnPlaying();
+      break;
+    default:
+      break;
+  }
+}
+
+void Autoplay::Record(bool won) {
+  ReleaseStick();
+  LevelResult r;
+  // A win has already advanced the saved level; the result belongs to the one just played.
+  if (DataManager* data = KPBehaviour::DATAMANAGER.Get()) r.level = data->GetLevel() - (won ? 1 : 0);
+  r.won = won;
+  r.seconds = world_.time().time - attemptStart_;
+  if (Game* game = KPBehaviour::GAME.Get()) r.gold = game->Currency();
+  if (Player* player = KPBehaviour::PLAYER.Get(); player && player->currentMonster)
+    r.monsterLevel = player->currentMonster->level();
+  r.endedBy = chestOpened_ ? "chest" : "enemies";
+  results_.push_back(r);
+  std::printf("%s\n", r.Line().c_str());
+  std::fflush(stdout);
+  if (won) {
+    lossesInARow_ = 0;
+    if (++wins_ >= config_.levels) outcome_ = Outcome::Done;
+  } else if (config_.maxLosses > 0 && ++lossesInARow_ >= config_.maxLosses) {
+    GiveUp("lost " + std::to_string(lossesInARow_) + " attempts in a row");
+  }
+}
+
+void Autoplay::OnMenu(Engine::RectTransform* button) {
+  if (dragging_) {
+    ReleaseStick();
+    return;
+  }
+  const double now = world_.time().time;
+  if (now - stateSince_ < kMenuPause || !button) return;
+  const int64_t frame = world_.time().frameCount;
+  if (frame - lastClickFrame_ < static_cast<int64_t>(kMenuPause * 60)) return;
+  auto* b = button->gameObject().GetComponent<Engine::Button>();
+  if (!Clickable(b)) return;
+  input_.Click(button->screenRect().center());
+  lastClickFrame_ = frame;
+}
+
+void Autoplay::OnPlaying() {
+  Player* player = KPBehaviour::PLAYER.Get();
+  if (!player || !player->currentMonster) return;
+  Vec3 target;
+  float castRange = kEnemyCastRange;
+  if (!PickTarget(target, castRange)) {
+    ReleaseStick();
+    return;
+  }
+  Vec3 me = player->transform().position();
+  Vec3 to = Flat(target - me);
+  float distance = to.Magnitude();
+  // Steer relative to the game camera, as a thumb would: the stick's x is the camera's right,
+  // its y the camera's forward, both on the ground.
+  Vec3 right{1, 0, 0}, forward{0, 0, 1};
+  if (Cam* cam = KPBehaviour::CAM.Get(); cam && cam->kpCamera) {
+    right = Flat(cam->kpCamera->transform().right());
+    forward = Flat(cam->kpCamera->transform().forward());
+  }
+  // Solve dx·right + dy·forward = to on the ground plane.
+  float det = right.x * forward.z - right.z * forward.x;
+  Vec2 stick;
+  if (std::fabs(det) > 1e-6f) {
+    stick = {(to.x * forward.z - to.z * forward.x) / det, (right.x * to.z - right.z * to.x) / det};
+  } else {
+    stick = {to.x, to.z};
+  }
+  float len = std::sqrt(stick.x * stick.x + stick.y * stick.y);
+  if (distance < 1.0f || len < 1e-6f)
+    ReleaseStick();
+  else
+    Steer(stick * (kStickLength / len));
+  if (!config_.passive) Cast(distance, castRange);
+}
+
+bool Autoplay::PickTarget(Vec3& target, float& castRange) {
+  Game* game = KPBehaviour::GAME.Get();
+  Player* player = KPBehaviour::PLAYER.Get();
+  Map* map = game ? game->map.Get() : nullptr;
+  if (!map || !player) return false;
+  const Vec3 me = player->transform().position();
+  float best = std::numeric_limits<float>::max();
+  bool found = false;
+  for (const auto& ref : map->listActualMonsterAI) {
+    MonsterAI* enemy = ref.Get();
+    if (!enemy || !enemy->gameObject().activeInHierarchy()) continue;
+    Vec3 p = enemy->transform().position();
+    float d = Flat(p - me).Magnitude();
+    if (d < best) {
+      best = d;
+      target = p;
+      found = true;
+    }
+  }
+  if (found) {
+    castRange = kEnemyCastRange;
+    return true;
+  }
+  // The boss encounter: its zone, then the boss, then the chest it leaves.
+  Engine::GameObject& root = map->gameObject();
+  if (auto* chest = root.GetComponentInChildren<ChestBoss>()) {
+    if (chest->fxOpen && chest->fxOpen->activeSelf()) chestOpened_ = true;
+    if (!chestOpened_) {
+      target = chest->transform().position();
+      castRange = 0;
+      return true;
+    }
+    return false;
+  }
+  if (auto* zone = root.GetComponentInChildren<ZoneBoss>()) {
+    target = zone->transform().position();
+    castRange = 0;
+    return true;
+  }
+  if (auto* boss = root.GetComponentInChildren<MonsterBoss>()) {
+    target = boss->transform().position();
+    castRange = kBossCastRange;
+    return true;
+  }
+  return false;
+}
+
+void Autoplay::Cast(float distance, float castRange) {
+  Player* player = KPBehaviour::PLAYER.Get();
+  Game* game = KPBehaviour::GAME.Get();
+  if (!player || player->OnAttack || distance > castRange || !game || !game->menuGame) return;
+  PlayerUI* ui = game->menuGame->playerUI.Get();
+  if (!ui) return;
+  // The strongest ready spell first, as a player would.
+  if (Clickable(ui->btnSpell_Evolve.Get()))
+    input_.TapKey(Engine::Key::V);
+  else if (Clickable(ui->btnSpell_Blast.Get()))
+    input_.TapKey(Engine::Key::C);
+  else if (Clickable(ui->btnSpell.Get()))
+    input_.TapKey(Engine::Key::X);
+}
+
+void Autoplay::Steer(Vec2 direction) {
+  Game* game = KPBehaviour::GAME.Get();
+  Engine::Joystick* stick = game ? game->gameObject().GetComponentInChildren<Engine::Joystick>() : nullptr;
+  Engine::RectTransform* area = RectOf(stick);
+  if (!area) return;
+  Engine::Rect r = area->screenRect();
+  float radius = 0.5f * std::fmin(r.width, r.height) * stick->handleRange();
+  Vec2 at = r.center() + direction * radius;
+  if (!dragging_) {
+    input_.PointerDown(r.center());
+    dragging_ = true;
+  }
+  input_.PointerMove(at);
+  dragAt_ = at;
+}
+
+void Autoplay::ReleaseStick() {
+  if (!dragging_) return;
+  input_.PointerUp(dragAt_);
+  dragging_ = false;
+}
+
+}  // namespace Tarvio::App

@@ -1,0 +1,87 @@
+#pragma once
+// A bot that plays the real scene through the input layer a person uses: it drags the on-screen
+// joystick toward the nearest enemy (then the boss zone, the boss and its chest), casts with the
+// spell keys when a spell button is ready, and clicks Play, Next and Retry. It only reads the
+// game to decide; every action is an injected input event.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/input/Input.h"
+#include "platform/math/Math.h"
+
+namespace Tarvio::Engine {
+class World;
+class RectTransform;
+}  // namespace Tarvio::Engine
+
+namespace Tarvio::App {
+
+struct AutoplayConfig {
+  /// Stop once this many levels are won.
+  int levels = 1;
+  /// Never cast: the monster walks into the enemies and loses.
+  bool passive = false;
+  /// Give up after this many lost attempts in a row (0: never).
+  int maxLosses = 5;
+  /// Give up when one attempt lasts longer than this many game seconds.
+  double attemptTimeout = 600;
+};
+
+/// One finished attempt at a level.
+struct LevelResult {
+  int level = 0;
+  bool won = false;
+  double seconds = 0;  // game time from the start of play to the result
+  int gold = 0;
+  int monsterLevel = 0;
+  /// How a won level ended: "enemies" (the last enemy fell) or "chest" (the boss chest).
+  std::string endedBy;
+
+  std::string Line() const;
+};
+
+class Autoplay {
+ public:
+  enum class Outcome { Running, Done, GaveUp };
+
+  Autoplay(Engine::World& world, AutoplayConfig config);
+
+  /// Looks at the game and queues this frame's input; call before each world step.
+  void Update();
+
+  Outcome outcome() const { return outcome_; }
+  const std::vector<LevelResult>& results() const { return results_; }
+  /// Why the bot gave up (empty while running or done).
+  const std::string& reason() const { return reason_; }
+
+ private:
+  void OnMenu(Engine::RectTransform* button);
+  void OnPlaying();
+  void Record(bool won);
+  void Steer(Engine::Vec2 direction);
+  void ReleaseStick();
+  /// Where the monster should go now, or false when there is nothing left to reach.
+  bool PickTarget(Engine::Vec3& target, float& castRange);
+  void Cast(float distance, float castRange);
+  void GiveUp(std::string why);
+
+  Engine::World& world_;
+  AutoplayConfig config_;
+  Engine::InputInjector input_;
+  Outcome outcome_ = Outcome::Running;
+  std::vector<LevelResult> results_;
+  std::string reason_;
+  int wins_ = 0;
+  int lossesInARow_ = 0;
+  int lastState_ = -1;
+  double stateSince_ = 0;
+  double attemptStart_ = 0;
+  bool dragging_ = false;
+  Engine::Vec2 dragAt_;
+  bool chestOpened_ = false;
+  int64_t lastClickFrame_ = -1000;
+};
+
+}  // namespace Tarvio::App
