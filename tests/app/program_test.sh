@@ -39,4 +39,35 @@ check "a store that is not a database exits non-zero" test "$rc" -ne 0
 check "the error names the file" grep -q "$work/bad/prefs.sqlite" "$work/bad.err"
 check "the bad file is left untouched" cmp -s "$work/bad/prefs.sqlite" "$work/bad.orig"
 
+# ---- autoplay: the bot plays the real scene through the on-screen controls ----
+"$bin" --headless --autoplay --levels 1 --data-dir "$work/p1" --seed 3 >"$work/p1.out" 2>"$work/p1.err"
+check "autoplay wins level 1 and exits 0" test $? -eq 0
+check "level 1 is won by clearing the enemies" grep -qE '^level 1 win [0-9.]+ s gold [0-9]+ monster_level [0-9]+ by enemies$' "$work/p1.out"
+"$bin" --headless --autoplay --levels 1 --data-dir "$work/p2" --seed 3 >"$work/p2.out" 2>/dev/null
+check "the same seed and data give the same lines" cmp -s "$work/p1.out" "$work/p2.out"
+field() {  # field FILE N: the Nth word of the file's last line
+  tail -n 1 "$1" | awk -v n="$2" '{print $n}'
+}
+"$bin" --headless --autoplay --levels 1 --data-dir "$work/p1" --seed 4 >"$work/p1b.out" 2>/dev/null
+check "a second run goes on at level 2" grep -qE '^level 2 win ' "$work/p1b.out"
+check "Gold carries into the second run" test "$(field "$work/p1b.out" 6)" -ge "$(field "$work/p1.out" 6)"
+check "the monster's level carries into the second run" test "$(field "$work/p1b.out" 8)" -ge "$(field "$work/p1.out" 8)"
+
+"$bin" --headless --autoplay --autoplay-passive --max-losses 1 --levels 1 --data-dir "$work/p3" >"$work/p3.out" 2>/dev/null
+rc=$?
+check "a bot that cannot fight gives up with exit 5" test "$rc" -eq 5
+check "the passive bot loses level 1" grep -qE '^level 1 lose ' "$work/p3.out"
+
+# A boss level: start a fresh folder at level 5.
+"$bin" --headless --frames 2 --data-dir "$work/p5" >/dev/null 2>&1
+python3 - "$work/p5/prefs.sqlite" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("INSERT OR REPLACE INTO prefs (key, kind, value) VALUES ('LEVEL1', 0, 5)")
+db.commit()
+PY
+"$bin" --headless --autoplay --levels 1 --data-dir "$work/p5" --seed 5 >"$work/p5.out" 2>"$work/p5.err"
+check "the boss level is won" test $? -eq 0
+check "level 5 is won through the boss chest" grep -qE '^level 5 win .* by chest$' "$work/p5.out"
+
 exit $fail
