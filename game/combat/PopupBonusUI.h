@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "game/combat/Bonus.h"
 #include "game/core/KPBehaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
@@ -26,6 +27,11 @@ class PopupBonusUI : public KPBehaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnUpdate() override;
+
+ private:
+  /// A click on a bonus button: a rewarded ad, and the bonus when it was earned.
+  void Choose(BonusType type);
+  void ShowHUD(bool show);
 };
 
 }  // namespace Tarvio

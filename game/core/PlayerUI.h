@@ -55,6 +55,27 @@ class PlayerUI : public KPBehaviour {
   void OnStart() override;
   void OnUpdate() override;
   void OnReset() override;
+
+ private:
+  /// The parts of one spell button; any may be missing from the scene.
+  struct SlotView {
+    Engine::Button* button = nullptr;
+    Engine::Image* bg = nullptr;
+    Engine::Image* icon = nullptr;
+    Engine::Image* mask = nullptr;
+    Engine::GameObject* block = nullptr;
+    Engine::TextBase* restriction = nullptr;
+  };
+  static constexpr int kSlots = 3;
+
+  SlotView Slot(int i) const;
+  void CastSlot(int i);
+  void ApplyLock(int i, bool locked, int requiredLevel);
+  /// The button is usable exactly when it is neither cooling down nor level-locked.
+  void RefreshInteractable(int i);
+
+  bool cooling_[kSlots] = {false, false, false};
+  bool locked_[kSlots] = {false, false, false};
 };
 
 }  // namespace Tarvio
