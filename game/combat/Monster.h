@@ -7,6 +7,7 @@
 // All stat arithmetic is 32-bit integer arithmetic, division truncating toward zero.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/core/KPBehaviour.h"
@@ -14,6 +15,7 @@
 #include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
 #include "platform/math/Math.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace Tarvio {
 
@@ -52,7 +54,7 @@ class Monster : public KPBehaviour {
 
   // --- Run-time state ---
   std::vector<Engine::Color> originalColors;
-  std::vector<Engine::Ref<Engine::Component>> meshRenderers;  // Engine::MeshRenderer
+  std::vector<Engine::Ref<Engine::MeshRenderer>> meshRenderers;
   /// Raised when the level changes during play.
   Engine::Event<> OnLevelUp;
   int originalColorIndex = 0;
@@ -103,10 +105,23 @@ class Monster : public KPBehaviour {
   void OnDestroy() override;
 
  protected:
+  /// This is the monster the player controls.
+  bool IsPlayerMonster() const;
+  /// A next stage exists and levelToEvolve names its level.
+  bool HasNextStage() const;
+  /// The live map's transform, the parent of drops; null (reported) without one.
+  Engine::Transform* MapTransform(std::string_view effect) const;
+  /// Death voice, puff and coin where the monster stands.
+  void DropOnDeath();
+
   int level_ = 1;
+  /// The death ran and the object is on its way out.
+  bool dying_ = false;
 
  private:
   void onLevelUp();
+  /// The XP rule shared by SetXP and SetXPEgg; false when capped at the evolution level.
+  bool GainXP(int amount);
   int hp_ = 0;
   Engine::Subscription levelUpSubscription_;
 };

@@ -5,13 +5,14 @@
 // (HitTarget) casts its first spell.
 
 #include "game/combat/Monster.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Transform.h"
 
 namespace Tarvio {
 
 class SpiritPEX;
 
-class MonsterAI : public Monster {
+class MonsterAI : public Monster, public Engine::AnimationEventReceiver {
   TARVIO_COMPONENT(MonsterAI)
  public:
   static constexpr float kAttackRange = 3.0f;
@@ -19,7 +20,7 @@ class MonsterAI : public Monster {
   Engine::Ref<Engine::Transform> target;
   Engine::Ref<SpiritPEX> _prefabSpiritPex;
   int xpIfDie = 0;
-  Engine::Ref<Engine::Component> _animator;  // Engine::Animator on this object
+  Engine::Ref<Engine::Animator> _animator;
   bool IsAttacking = false;
   bool _soundAlive = false;
 
@@ -36,6 +37,8 @@ class MonsterAI : public Monster {
   void OnUpdate() override;
   void OnDestroy() override;
   void OnTriggerEnter(Engine::Collider& other) override;
+  /// "HitTarget" from the attack clip.
+  bool OnAnimationEvent(std::string_view name) override;
 };
 
 }  // namespace Tarvio
