@@ -5,6 +5,7 @@
 #include "game/collection/MonsterCollection.h"
 #include "game/core/AMenu.h"
 #include "game/core/DataManager.h"
+#include "game/core/EffectLifetime.h"
 #include "game/core/Game.h"
 #include "game/core/ResourcesManager.h"
 #include "game/economy/CurrencyDisplay.h"
@@ -34,6 +35,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<CurrencyItem>();
   ComponentRegistry::Register<CurrencyDisplay>();
   ComponentRegistry::Register<CurrencyTextBehaviour>();
+  ComponentRegistry::Register<EffectLifetime>();
   RegisterUnitComponents();
   RegisterSpellComponents();
   RegisterWorldComponents();
