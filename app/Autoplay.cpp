@@ -80,9 +80,23 @@ void Autoplay::Update() {
   const double now = world_.time().time;
   const int state = static_cast<int>(game->state());
   if (state != lastState_) {
-    if (lastState_ == static_cast<int>(States::Playing) &&
-        (state == static_cast<int>(States::Win) || state == static_cast<int>(States::Lose)))
-      Record(state == static_cast<int>(States::Win));
+    const bool ended = state == static_cast<int>(States::Win) ||
+                       state == static_cast<int>(States::Lose);
+    if (lastState_ == static_cast<int>(States::Playing) && ended) {
+      // The result counts from here; Gold and level are read when the screen is left, once the
+      // drops still on the map have been pulled in.
+      ReleaseStick();
+      pending_.level = KPBehaviour::DATAMANAGER
+                           ? KPBehaviour::DATAMANAGER->GetLevel() -
+                                 (state == static_cast<int>(States::Win) ? 1 : 0)
+                           : 0;
+      pending_.won = state == static_cast<int>(States::Win);
+      pending_.seconds = now - attemptStart_;
+      pending_.endedBy = chestOpened_ ? "chest" : "enemies";
+      hasPending_ = true;
+    } else if (hasPending_) {
+      Record();
+    }
     if (state == static_cast<int>(States::Playing) &&
         lastState_ != static_cast<int>(States::Lose)) {
       attemptStart_ = now;
@@ -115,21 +129,16 @@ void Autoplay::Update() {
   }
 }
 
-void Autoplay::Record(bool won) {
-  ReleaseStick();
-  LevelResult r;
-  // A win has already advanced the saved level; the result belongs to the one just played.
-  if (DataManager* data = KPBehaviour::DATAMANAGER.Get()) r.level = data->GetLevel() - (won ? 1 : 0);
-  r.won = won;
-  r.seconds = world_.time().time - attemptStart_;
+void Autoplay::Record() {
+  hasPending_ = false;
+  LevelResult r = pending_;
   if (Game* game = KPBehaviour::GAME.Get()) r.gold = game->Currency();
   if (Player* player = KPBehaviour::PLAYER.Get(); player && player->currentMonster)
     r.monsterLevel = player->currentMonster->level();
-  r.endedBy = chestOpened_ ? "chest" : "enemies";
   results_.push_back(r);
   std::printf("%s\n", r.Line().c_str());
   std::fflush(stdout);
-  if (won) {
+  if (r.won) {
     lossesInARow_ = 0;
     if (++wins_ >= config_.levels) outcome_ = Outcome::Done;
   } else if (config_.maxLosses > 0 && ++lossesInARow_ >= config_.maxLosses) {

@@ -59,7 +59,8 @@ class Autoplay {
  private:
   void OnMenu(Engine::RectTransform* button);
   void OnPlaying();
-  void Record(bool won);
+  /// Prints and keeps the attempt that just ended.
+  void Record();
   void Steer(Engine::Vec2 direction);
   void ReleaseStick();
   /// Where the monster should go now, or false when there is nothing left to reach.
@@ -81,6 +82,8 @@ class Autoplay {
   bool dragging_ = false;
   Engine::Vec2 dragAt_;
   bool chestOpened_ = false;
+  LevelResult pending_;
+  bool hasPending_ = false;
   int64_t lastClickFrame_ = -1000;
 };
 
