@@ -55,6 +55,8 @@ class MonsterBoss : public KPBehaviour {
  private:
   void OnStateChanged(Game::States state);
   float _hp = 0;
+  /// Set once the chest was dropped: later hits of the same frame must not drop another.
+  bool dead_ = false;
   Engine::Subscription stateSubscription_;
 };
 
@@ -77,6 +79,11 @@ class ZoneBoss : public KPBehaviour {
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnStart() override;
   void OnTriggerEnter(Engine::Collider& other) override;
+
+ private:
+  /// The zone is destroyed at the end of the frame; a second collider of the player entering in
+  /// the same step must not start the fight again.
+  bool entered_ = false;
 };
 
 class ChestBoss : public KPBehaviour {

@@ -22,6 +22,9 @@ class BaseProjectileSpell : public Spell {
   void OnStart() override;
   void OnUpdate() override;
   void OnTriggerEnter(Engine::Collider& other) override;
+
+ private:
+  bool exploded_ = false;
 };
 
 /// Shows its effect on every monster or boss it touches instead of at the cast point.
@@ -58,6 +61,11 @@ class SpellBoomerang : public BaseSpell {
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnStart() override;
   void OnTriggerEnter(Engine::Collider& other) override;
+
+ private:
+  /// Starts BackToPlayer unless a return is already under way.
+  void StartReturn();
+  bool returning_ = false;
 };
 
 /// Hurts the player at most once: its collider goes off after the first player hit.
