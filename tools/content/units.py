@@ -593,7 +593,9 @@ def spell_template(name, s):
     comp["prefabSpellFX"] = tmpl(s["effect"]) if s["effect"] else None
     comp["_prefabTextFloat"] = tmpl("Effects/FloatingText") if s["text"] else None
     comp.update(s["extra"])
-    return obj(name, [comp, s["collider"]], s["visual"])
+    # A body of its own: a copy placed under the player or the boss must not join their body.
+    body = {"type": "Rigidbody", "isKinematic": True, "useGravity": False}
+    return obj(name, [comp, s["collider"], body], s["visual"])
 
 # --------------------------------------------------------------------------------------------
 # Monster figures: a body, belly, eyes and feet, with the parts of their kind.
