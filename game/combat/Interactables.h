@@ -29,6 +29,9 @@ class Tree : public KPBehaviour, public IDestructible {
   Engine::Ref<Tarvio::Currency> Currency;
   void Destruct() override;
   void VisitFields(Engine::FieldVisitor& v) override;
+
+ private:
+  bool broken_ = false;
 };
 
 class Grass : public KPBehaviour, public IDestructible {
@@ -38,6 +41,9 @@ class Grass : public KPBehaviour, public IDestructible {
   void Destruct() override;
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnTriggerEnter(Engine::Collider& other) override;
+
+ private:
+  bool broken_ = false;
 };
 
 class Bridge : public KPBehaviour, public IInteractible {
@@ -46,6 +52,9 @@ class Bridge : public KPBehaviour, public IInteractible {
   Engine::Ref<Engine::Animator> _animator;
   void Interact() override;
   void OnCreate() override;
+
+ private:
+  bool opened_ = false;
 };
 
 class PressurePlate : public KPBehaviour, public IInteractible {
@@ -58,6 +67,9 @@ class PressurePlate : public KPBehaviour, public IInteractible {
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnCreate() override;
   void OnTriggerEnter(Engine::Collider& other) override;
+
+ private:
+  bool used_ = false;
 };
 
 class DeadZone : public KPBehaviour {

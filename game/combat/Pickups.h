@@ -34,6 +34,13 @@ class PickUpBase : public KPBehaviour, public IPickUp {
  protected:
   /// Height of the landing point: the player's for a coin, the pickup's own for a spirit.
   virtual float LandingHeight() const = 0;
+  /// True the first time only: a pickup pulled in twice pays once.
+  bool BeginCollect();
+  /// Hides the collected pickup and destroys it 1.5 s later.
+  void EndCollect();
+
+ private:
+  bool collected_ = false;
 };
 
 class Currency : public PickUpBase {
@@ -83,6 +90,9 @@ class Heal : public KPBehaviour {
   Engine::Ref<Engine::GameObject> prefabHeal;
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnTriggerEnter(Engine::Collider& other) override;
+
+ private:
+  bool used_ = false;  // two contacts in one frame heal once
 };
 
 }  // namespace Tarvio

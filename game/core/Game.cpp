@@ -1,7 +1,10 @@
 #include "game/core/Game.h"
 
 #include "game/collection/MonsterCollection.h"
+#include "game/combat/Cam.h"
+#include "game/combat/Player.h"
 #include "game/core/DataManager.h"
+#include "game/core/Map.h"
 #include "game/core/MenuGame.h"
 #include "game/core/MenuHome.h"
 #include "game/core/MenuLose.h"
@@ -14,6 +17,9 @@
 #include "kit/vibration/VibrationManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+#include <string>
 
 namespace Tarvio {
 
@@ -89,6 +95,7 @@ void Game::state(States value) {
     case States::Home:
       HideAllMenus();
       ShowMenu(menuHome.Get(), "Game.menuHome");
+      if (Cam* rig = Require(CAM, "Cam", "the home camera")) rig->SwitchCamHome();
       onReset.Invoke();
       break;
     case States::Playing:
@@ -98,14 +105,17 @@ void Game::state(States value) {
       }
       HideAllMenus();
       ShowMenu(menuGame.Get(), "Game.menuGame");
+      if (Cam* rig = Require(CAM, "Cam", "the player camera")) rig->SwitchCamPlayer();
       break;
     case States::Lose:
+      SavePlayer();
       PlayEffect("Lose");
       if (Require(KPMANAGER, "KPManager", "the level end report")) hub->OnGameFinished(false);
       HideAllMenus();
       ShowMenu(menuLose.Get(), "Game.menuLose");
       break;
     case States::Win:
+      SavePlayer();
       PlayEffect("Win");
       if (ResourcesManager* maps = Require(RESOURCESMANAGER, "ResourcesManager", "the map reset"))
         maps->mapLast(nullptr);
@@ -134,6 +144,13 @@ void Game::Lose() {
   state(States::Lose);
   HeavyImpact();
   PlayEffect("Lose");
+}
+
+void Game::SavePlayer() {
+  Player* p = Require(PLAYER, "Player", "saving the player's monster");
+  if (!p) return;
+  p->SaveCurrentMonster();
+  p->SaveCurrentFollowingEgg();
 }
 
 void Game::HideAllMenus() {
@@ -171,7 +188,27 @@ void Game::HeavyImpact() {
 
 namespace Tarvio {
 
-// The map rebuild comes with the map loader.
-void Game::OnReset() {}
+void Game::OnReset() {
+  // The old map goes at the end of this frame, taking its drops and effects with it.
+  if (Map* live = map.Get()) Engine::Destroy(&live->gameObject());
+  map = nullptr;
+  ResourcesManager* maps = Require(RESOURCESMANAGER, "ResourcesManager", "building the map");
+  if (!maps) return;
+  Engine::GameObject* mapTemplate = maps->GetMap();
+  if (!mapTemplate) {
+    Engine::Log::Error("[Game] No map template for level " +
+                       std::to_string(DATAMANAGER ? DATAMANAGER->GetLevel() : 0) +
+                       ": the level cannot be built");
+    return;
+  }
+  Engine::GameObject* instance = Engine::Instantiate(*mapTemplate, &transform());
+  if (!instance) {
+    Engine::Log::Error("[Game] The map template " + mapTemplate->name() + " could not be copied");
+    return;
+  }
+  map = instance->GetComponent<Map>();
+  if (!map) Engine::Log::Error("[Game] The map template " + mapTemplate->name() + " has no Map");
+  // The home menu's monster selection is re-initialised here once the collection screen exists.
+}
 
 }  // namespace Tarvio

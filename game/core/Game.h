@@ -64,6 +64,8 @@ class Game : public KPBehaviour {
   /// Plays `effect` through the hub's sound service with the usual 0.03 s repeat window.
   void PlayEffect(std::string_view effect);
   void HeavyImpact();
+  /// The player's monster and egg followers, saved at the end of a level.
+  void SavePlayer();
   void ShowMenu(AMenu* menu, std::string_view what);
 
   States state_ = States::None;

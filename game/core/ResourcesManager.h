@@ -18,6 +18,8 @@ class ResourcesManager : public KPBehaviour {
 
   /// How many map templates exist, numbered from 0 without gaps; at least 1.
   int numberMaps = 1;
+  /// Designer aids kept with the scene; the running game does not read them.
+  Engine::Ref<Engine::GameObject> forceMap;
   int ignoreFirstMapRandom = 0;
 
   /// The template (root object) chosen for the current level, or null; kept until the level is
@@ -25,8 +27,15 @@ class ResourcesManager : public KPBehaviour {
   Engine::GameObject* mapLast() const { return mapLast_.Get(); }
   void mapLast(Engine::GameObject* value) { mapLast_ = value; }
 
+  /// The map template of the current level: mapLast when set, else template
+  /// (level - 1) modulo numberMaps, which becomes mapLast. Null when it cannot be loaded.
+  Engine::GameObject* GetMap();
+  /// The template with index `num` modulo numberMaps, loaded on first use; null when missing.
+  Engine::GameObject* _GetMap(int num);
+
   void VisitFields(Engine::FieldVisitor& v) override {
     v("numberMaps", numberMaps);
+    v("forceMap", forceMap);
     v("ignoreFirstMapRandom", ignoreFirstMapRandom);
   }
   void OnCreate() override;

@@ -45,6 +45,17 @@ std::map<std::string, std::string> ResourceKind<std::string>::LoadAll(World& wor
   return Resources::Of(world).LoadAllText(folder);
 }
 
+size_t AResourcesManager::UnloadUnusedAssets(World& world) {
+  return Engine::Audio::Of(world).UnloadUnusedClips();
+}
+
+size_t AResourcesManager::UnloadUnusedAssets() {
+  World* world = World::Current();
+  return world ? UnloadUnusedAssets(*world) : 0;
+}
+
+void AResourcesManager::DebugCheckNbResources(std::string_view /*path*/, int /*nb*/) {}
+
 bool AResourcesManager::DebugLogEnabled() {
   KPManager* hub = KPManager::instance();
   KPConfig* config = hub ? hub->kpConfig() : nullptr;

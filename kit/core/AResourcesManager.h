@@ -154,6 +154,14 @@ class AResourcesManager {
     return w ? LoadJson<T>(*w, file) : T{};
   }
 
+  /// Releases the loaded assets nothing holds any more (sound clips; templates stay, since the
+  /// game keeps them by handle). Returns how many went.
+  static size_t UnloadUnusedAssets(Engine::World& world);
+  static size_t UnloadUnusedAssets();
+
+  /// Kept for the content checks of the editor tools; does nothing at run time.
+  static void DebugCheckNbResources(std::string_view path, int nb);
+
   /// Writes "[Thornbell - Ressource Loader] " + `message`, only when the hub's configuration
   /// has TBResourceLoad in activeLogs.
   static void DebugLog(std::string_view message);

@@ -295,6 +295,14 @@ AudioClipRef Audio::LoadClip(std::string_view path) {
   return clip;
 }
 
+size_t Audio::UnloadUnusedClips() {
+  size_t dropped = std::erase_if(clipCache_, [](const auto& entry) {
+    return entry.second.use_count() == 1;
+  });
+  if (dropped && device_) device_->PruneBuffers();
+  return dropped;
+}
+
 std::map<std::string, AudioClipRef> Audio::LoadAllClips(std::string_view folder) {
   std::map<std::string, AudioClipRef> out;
   std::string errors;

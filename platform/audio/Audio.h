@@ -92,6 +92,9 @@ class Audio final : public WorldSystem {
   AudioClipRef LoadClip(std::string_view path);
   /// Every clip directly in `folder`, by name; bad files are left out with their errors logged.
   std::map<std::string, AudioClipRef> LoadAllClips(std::string_view folder);
+  /// Drops the cached clips that nothing outside the cache holds any more (their sound data goes
+  /// with them); a later LoadClip reads the file again. Returns how many were dropped.
+  size_t UnloadUnusedClips();
   /// The errors of the most recent load call, joined by newlines; empty when it had none.
   const std::string& lastError() const { return lastError_; }
 

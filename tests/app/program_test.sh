@@ -50,8 +50,8 @@ field() {  # field FILE N: the Nth word of the file's last line
 }
 "$bin" --headless --autoplay --levels 1 --data-dir "$work/p1" --seed 4 >"$work/p1b.out" 2>/dev/null
 check "a second run goes on at level 2" grep -qE '^level 2 win ' "$work/p1b.out"
-check "Gold carries into the second run" test "$(field "$work/p1b.out" 6)" -ge "$(field "$work/p1.out" 6)"
-check "the monster's level carries into the second run" test "$(field "$work/p1b.out" 8)" -ge "$(field "$work/p1.out" 8)"
+check "Gold carries into the second run" test "$(field "$work/p1b.out" 7)" -ge "$(field "$work/p1.out" 7)"
+check "the monster's level carries into the second run" test "$(field "$work/p1b.out" 9)" -ge "$(field "$work/p1.out" 9)"
 
 "$bin" --headless --autoplay --autoplay-passive --max-losses 1 --levels 1 --data-dir "$work/p3" >"$work/p3.out" 2>/dev/null
 rc=$?
