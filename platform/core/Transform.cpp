@@ -12,7 +12,7 @@ Vec3 Transform::ParentedPosition() const {
 }
 
 void Transform::SetParentedPosition(Vec3 p) {
-  localPosition_ = parent_->InverseTransformPoint(p);
+  StorePosition(parent_->InverseTransformPoint(p));
 }
 
 Quat Transform::rotation() const {
@@ -89,7 +89,10 @@ void Transform::LookAt(Vec3 target, Vec3 worldUp) {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  Transform* before = parent_;
   gameObject_->world().Reparent(*this, newParent, worldPositionStays);
+  // The world pose now hangs on other parents, and the scale may have been rewritten directly.
+  if (parent_ != before) positionStamp_ = rotationStamp_ = scaleStamp_ = ++changeClock_;
 }
 
 Transform& Transform::root() {

@@ -2,6 +2,7 @@
 // Position, rotation and scale of a game object, relative to its parent, with ordered children.
 
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,24 +22,24 @@ class Transform final : public Object {
   GameObject& gameObject() const { return *gameObject_; }
 
   Vec3 localPosition() const { return localPosition_; }
-  void localPosition(Vec3 p) { localPosition_ = p; }
+  void localPosition(Vec3 p) { StorePosition(p); }
   Quat localRotation() const { return localRotation_; }
   void localRotation(const Quat& q) {
     // Already-unit rotations are kept bit for bit, so tweened end values land exactly.
     float n = Quat::Dot(q, q);
-    localRotation_ = std::fabs(n - 1.0f) < 1e-6f ? q : q.Normalized();
+    StoreRotation(std::fabs(n - 1.0f) < 1e-6f ? q : q.Normalized());
   }
   Vec3 localScale() const { return localScale_; }
-  void localScale(Vec3 s) { localScale_ = s; }
+  void localScale(Vec3 s) { StoreScale(s); }
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-  void localEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+  void localEulerAngles(Vec3 e) { StoreRotation(Quat::Euler(e)); }
 
   Vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
   void position(Vec3 worldPosition) {
     if (parent_)
       SetParentedPosition(worldPosition);
     else
-      localPosition_ = worldPosition;
+      StorePosition(worldPosition);
   }
   Quat rotation() const;
   void rotation(const Quat& worldRotation);
@@ -91,6 +92,16 @@ class Transform final : public Object {
   Transform* Find(std::string_view path) const;
   void DetachChildren();
 
+  // Change stamps, for caches of world poses (physics skips colliders that did not move). Each
+  // says when that part of the local pose last changed, on a clock shared by every transform
+  // that only runs forward; a new parent counts as a change of all three. Writing the value a
+  // part already has changes nothing. Main thread only, like the rest of the scene.
+  uint64_t positionStamp() const { return positionStamp_; }
+  uint64_t rotationStamp() const { return rotationStamp_; }
+  uint64_t scaleStamp() const { return scaleStamp_; }
+  /// The clock now: every change made after this call carries a later stamp.
+  static uint64_t ChangeClock() { return changeClock_; }
+
  private:
   friend class GameObject;
   friend class World;
@@ -98,6 +109,20 @@ class Transform final : public Object {
 
   Vec3 ParentedPosition() const;
   void SetParentedPosition(Vec3 worldPosition);
+  void StorePosition(Vec3 p) {
+    if (!(p == localPosition_)) positionStamp_ = ++changeClock_;
+    localPosition_ = p;
+  }
+  void StoreRotation(const Quat& q) {
+    if (!(q == localRotation_)) rotationStamp_ = ++changeClock_;
+    localRotation_ = q;
+  }
+  void StoreScale(Vec3 s) {
+    if (!(s == localScale_)) scaleStamp_ = ++changeClock_;
+    localScale_ = s;
+  }
+
+  static inline uint64_t changeClock_ = 0;
 
   GameObject* gameObject_;
   Transform* parent_ = nullptr;
@@ -105,6 +130,9 @@ class Transform final : public Object {
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
+  uint64_t positionStamp_ = 0;
+  uint64_t rotationStamp_ = 0;
+  uint64_t scaleStamp_ = 0;
 };
 
 }  // namespace Tarvio::Engine

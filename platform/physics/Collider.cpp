@@ -26,6 +26,7 @@ void Collider::layer(int value) {
     return;
   }
   layer_ = value;
+  ShapeChanged();
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
@@ -37,6 +38,8 @@ Aabb Collider::bounds() const {
 }
 
 void Collider::VisitFields(FieldVisitor& v) {
+  // A visitor may write any field below.
+  ShapeChanged();
   v("isTrigger", isTrigger_);
   v("center", center_);
   v("layer", layer_);

@@ -22,10 +22,16 @@ class Rigidbody;
 class Collider : public Component {
  public:
   bool isTrigger() const { return isTrigger_; }
-  void isTrigger(bool value) { isTrigger_ = value; }
+  void isTrigger(bool value) {
+    isTrigger_ = value;
+    ShapeChanged();
+  }
   /// Centre of the shape in the object's local space (scaled with it).
   Vec3 center() const { return center_; }
-  void center(Vec3 value) { center_ = value; }
+  void center(Vec3 value) {
+    center_ = value;
+    ShapeChanged();
+  }
   /// Collision layer, 0..31; which layers meet is set on Physics. Out of range is refused.
   int layer() const { return layer_; }
   void layer(int value);
@@ -49,10 +55,14 @@ class Collider : public Component {
     Vec3 scale;     // the transform's world scale, absolute
   };
   Frame WorldFrame() const;
+  /// Every setter of the shape calls this: physics takes the shape afresh at its next step even
+  /// when the transform did not move.
+  void ShapeChanged() { shapeChanged_ = true; }
 
  private:
   friend class Physics;
   bool isTrigger_ = false;
+  bool shapeChanged_ = true;
   Vec3 center_{};
   int layer_ = 0;
   Physics* physics_ = nullptr;  // set while registered
@@ -64,7 +74,10 @@ class SphereCollider final : public Collider {
  public:
   /// Radius before scale, in local units.
   float radius() const { return radius_; }
-  void radius(float value) { radius_ = value; }
+  void radius(float value) {
+    radius_ = value;
+    ShapeChanged();
+  }
 
   ShapeKind shapeKind() const override { return ShapeKind::Sphere; }
   WorldShape ComputeWorldShape() const override;
@@ -79,7 +92,10 @@ class BoxCollider final : public Collider {
  public:
   /// Full edge lengths before scale.
   Vec3 size() const { return size_; }
-  void size(Vec3 value) { size_ = value; }
+  void size(Vec3 value) {
+    size_ = value;
+    ShapeChanged();
+  }
 
   ShapeKind shapeKind() const override { return ShapeKind::Box; }
   WorldShape ComputeWorldShape() const override;
@@ -93,13 +109,22 @@ class CapsuleCollider final : public Collider {
   TARVIO_COMPONENT(CapsuleCollider)
  public:
   float radius() const { return radius_; }
-  void radius(float value) { radius_ = value; }
+  void radius(float value) {
+    radius_ = value;
+    ShapeChanged();
+  }
   /// Full length including both caps, before scale.
   float height() const { return height_; }
-  void height(float value) { height_ = value; }
+  void height(float value) {
+    height_ = value;
+    ShapeChanged();
+  }
   /// Local axis of the capsule: 0 = x, 1 = y, 2 = z.
   int direction() const { return direction_; }
-  void direction(int value) { direction_ = value; }
+  void direction(int value) {
+    direction_ = value;
+    ShapeChanged();
+  }
 
   ShapeKind shapeKind() const override { return ShapeKind::Capsule; }
   WorldShape ComputeWorldShape() const override;

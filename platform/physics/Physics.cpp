@@ -124,6 +124,7 @@ void Physics::AddCollider(Collider& c) {
   }
   uint32_t slot = TakeSlot(colliders_, freeColliders_);
   colliders_[slot].collider = &c;
+  colliders_[slot].transform = &c.transform();
   c.physics_ = this;
   c.slot_ = static_cast<int>(slot);
   Attach(static_cast<int>(slot));
@@ -138,6 +139,7 @@ void Physics::RemoveCollider(Collider& c) {
   Detach(slot);
   ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
   if (s.solid >= 0) solids_->Destroy(s.solid);
+  if (s.listed) ListOf(s.listLayer, s.listTrigger).changed = true;
   s = ColliderSlot{};
   quarantine_.push_back(static_cast<uint32_t>(slot));
   c.physics_ = nullptr;
@@ -178,6 +180,7 @@ void Physics::RemoveBody(Rigidbody& rb) {
   --liveBodies_;
   for (int c : attached) {
     colliders_[static_cast<size_t>(c)].body = -1;
+    colliders_[static_cast<size_t>(c)].dirty = true;  // another owner, or none
     Attach(c);
   }
 }
@@ -188,6 +191,7 @@ void Physics::Attach(int slot) {
     Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
     if (!rb || rb->physics_ != this) continue;
     s.body = rb->slot_;
+    s.dirty = true;  // another owner
     bodies_[static_cast<size_t>(rb->slot_)].colliders.push_back(slot);
     if (s.solid >= 0) {
       solids_->Destroy(s.solid);
@@ -202,6 +206,7 @@ void Physics::Detach(int slot) {
   if (s.body < 0) return;
   std::erase(bodies_[static_cast<size_t>(s.body)].colliders, slot);
   s.body = -1;
+  s.dirty = true;
 }
 
 Rigidbody* Physics::BodyOf(const Collider& c) const {
@@ -214,10 +219,13 @@ Aabb Physics::BoundsOf(const Collider& c) const {
 }
 
 void Physics::RefreshShape(ColliderSlot& s) {
+  s.seen = Transform::ChangeClock();
+  s.collider->shapeChanged_ = false;
   s.shape = s.collider->ComputeWorldShape();
   s.box = s.shape.Bounds();
   s.layer = static_cast<uint8_t>(s.collider->layer_);
   s.trigger = s.collider->isTrigger_;
+  s.owner = OwnerOf(s);
 }
 
 uint32_t Physics::OwnerOf(const ColliderSlot& s) const {
@@ -386,75 +394,109 @@ void Physics::StepSolids(float dt) {
 
 // ---- contacts -------------------------------------------------------------------------------
 
+bool Physics::ShapeStale(const ColliderSlot& s) const {
+  if (s.dirty || s.collider->shapeChanged_) return true;
+  // A sphere ignores rotations until some offset lies below them: its own centre, or the local
+  // position of an object on the way up. Turning an object whose collider sits at its origin,
+  // the usual case, moves nothing.
+  bool offset = s.shape.kind != ShapeKind::Sphere || !(s.collider->center_ == Vec3{});
+  for (const Transform* t = s.transform; t; t = t->parent()) {
+    if (t->positionStamp() > s.seen || t->scaleStamp() > s.seen) return true;
+    if (offset && t->rotationStamp() > s.seen) return true;
+    offset = offset || !(t->localPosition() == Vec3{});
+  }
+  return false;
+}
+
+Physics::Entry Physics::EntryOf(uint32_t slot) const {
+  const ColliderSlot& s = colliders_[slot];
+  bool sphere = s.shape.kind == ShapeKind::Sphere;
+  return Entry{
+      s.box.min.x, s.box.max.x, s.box.min.y, s.box.max.y,    s.box.min.z,
+      s.box.max.z, slot,        s.owner,     s.shape.center, sphere ? s.shape.radius : -1.0f};
+}
+
 void Physics::BuildLists() {
-  // The lists keep last step's order: objects move little between steps, so an insertion sort
-  // from there is nearly linear.
-  ++buildStamp_;
-  large_.clear();
+  // Only colliders whose shape may have changed are read again, and only lists with such a
+  // collider are gone through: a crowd standing still costs one look at its stamps per step.
   unlisted_.clear();
-  for (ColliderSlot& s : colliders_)
-    if (s.collider) RefreshShape(s);
-  auto entryOf = [this](uint32_t slot) {
-    const ColliderSlot& s = colliders_[slot];
-    bool sphere = s.shape.kind == ShapeKind::Sphere;
-    return Entry{
-        s.box.min.x, s.box.max.x, s.box.min.y, s.box.max.y,    s.box.min.z,
-        s.box.max.z, slot,        OwnerOf(s),  s.shape.center, sphere ? s.shape.radius : -1.0f};
-  };
-  for (int l = 0; l < kLayerCount; ++l) {
-    if (!(usedLayers_ & Bit(l))) continue;
-    for (int k = 0; k < 2; ++k) {
-      std::vector<Entry>& list = k == 0 ? layers_[l].triggers : layers_[l].solids;
-      size_t w = 0;
-      for (const Entry& e : list) {
-        ColliderSlot& s = colliders_[e.slot];
-        if (!s.collider || s.layer != l || s.trigger != (k == 0) || s.listedStamp == buildStamp_)
-          continue;
-        s.listedStamp = buildStamp_;
-        list[w++] = entryOf(e.slot);
-      }
-      list.resize(w);
+  for (uint32_t slot = 0; slot < colliders_.size(); ++slot) {
+    ColliderSlot& s = colliders_[slot];
+    if (!s.collider || (s.listed && !ShapeStale(s))) continue;
+    RefreshShape(s);
+    s.dirty = false;
+    if (s.listed && (s.listLayer != s.layer || s.listTrigger != s.trigger)) {
+      ListOf(s.listLayer, s.listTrigger).changed = true;  // drops the old entry
+      s.listed = false;
+    }
+    List& list = ListOf(s.layer, s.trigger);
+    list.changed = true;
+    if (s.listed) {
+      s.rewrite = true;
+    } else {
+      list.entries.push_back(EntryOf(slot));
+      s.listed = true;
+      s.listLayer = s.layer;
+      s.listTrigger = s.trigger;
     }
   }
   usedLayers_ = 0;
-  for (uint32_t slot = 0; slot < colliders_.size(); ++slot) {
-    ColliderSlot& s = colliders_[slot];
-    if (!s.collider) continue;
-    if (s.listedStamp != buildStamp_) {
-      s.listedStamp = buildStamp_;
-      LayerLists& lists = layers_[s.layer];
-      (s.trigger ? lists.triggers : lists.solids).push_back(entryOf(slot));
+  for (int l = 0; l < kLayerCount; ++l)
+    for (int k = 0; k < 2; ++k) {
+      List& list = layers_[l].lists[k];
+      if (list.changed) SortList(list, l, k == 0);
+      if (!list.entries.empty()) usedLayers_ |= Bit(l);
     }
-    usedLayers_ |= Bit(s.layer);
+}
+
+void Physics::SortList(List& list, int layer, bool trigger) {
+  size_t w = 0;
+  for (const Entry& e : list.entries) {
+    ColliderSlot& s = colliders_[e.slot];
+    if (!s.collider || !s.listed || s.listLayer != layer || s.listTrigger != trigger) continue;
+    if (s.rewrite) {
+      s.rewrite = false;
+      list.entries[w++] = EntryOf(e.slot);
+    } else {
+      list.entries[w++] = e;
+    }
   }
+  list.entries.resize(w);
+
+  // The list keeps last step's order: objects move little between steps, so an insertion sort
+  // from there is nearly linear.
   auto before = [](const Entry& a, const Entry& b) {
     return a.minX < b.minX || (a.minX == b.minX && a.slot < b.slot);
   };
-  for (int l = 0; l < kLayerCount; ++l) {
-    maxWidth_[l][0] = maxWidth_[l][1] = 0;
-    if (!(usedLayers_ & Bit(l))) continue;
-    for (int k = 0; k < 2; ++k) {
-      std::vector<Entry>& list = k == 0 ? layers_[l].triggers : layers_[l].solids;
-      size_t shifts = 0;
-      const size_t budget = 8 * list.size() + 64;
-      for (size_t i = 1; i < list.size() && shifts <= budget; ++i) {
-        Entry e = list[i];
-        size_t j = i;
-        for (; j > 0 && before(e, list[j - 1]); --j) list[j] = list[j - 1];
-        list[j] = e;
-        shifts += i - j;
-      }
-      // Far from last step's order (many teleports, the first build): sort outright.
-      if (shifts > budget) std::sort(list.begin(), list.end(), before);
-      for (const Entry& e : list) {
-        float width = e.maxX - e.minX;
-        if (width > kLargeWidth)
-          large_.push_back(e.slot);
-        else
-          maxWidth_[l][k] = std::max(maxWidth_[l][k], width);
-      }
-    }
+  std::vector<Entry>& v = list.entries;
+  size_t shifts = 0;
+  const size_t budget = 8 * v.size() + 64;
+  for (size_t i = 1; i < v.size() && shifts <= budget; ++i) {
+    Entry e = v[i];
+    size_t j = i;
+    for (; j > 0 && before(e, v[j - 1]); --j) v[j] = v[j - 1];
+    v[j] = e;
+    shifts += i - j;
   }
+  // Far from last step's order (many teleports, the first build): sort outright.
+  if (shifts > budget) std::sort(v.begin(), v.end(), before);
+
+  list.maxWidth = 0;
+  list.large.clear();
+  list.minZ = list.maxZ = list.depth = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const Entry& e = v[i];
+    float width = e.maxX - e.minX;
+    if (width > kLargeWidth)
+      list.large.push_back(e.slot);
+    else
+      list.maxWidth = std::max(list.maxWidth, width);
+    list.minZ = i == 0 ? e.minZ : std::min(list.minZ, e.minZ);
+    list.maxZ = i == 0 ? e.maxZ : std::max(list.maxZ, e.maxZ);
+    list.depth += std::min(e.maxZ - e.minZ, kLargeWidth);
+  }
+  list.changed = false;
+  list.stripesStale = true;
 }
 
 int Physics::StripeOf(float z) const {
@@ -469,26 +511,35 @@ void Physics::BuildStripes() {
   size_t n = 0;
   for (int l = 0; l < kLayerCount; ++l) {
     if (!(usedLayers_ & Bit(l))) continue;
-    for (const auto* list : {&layers_[l].triggers, &layers_[l].solids})
-      for (const Entry& e : *list) {
-        if (n == 0) z0 = e.minZ, z1 = e.maxZ;
-        z0 = std::min(z0, e.minZ);
-        z1 = std::max(z1, e.maxZ);
-        depth += std::min(e.maxZ - e.minZ, kLargeWidth);
-        ++n;
-      }
+    for (const List& list : layers_[l].lists) {
+      if (list.entries.empty()) continue;
+      z0 = n == 0 ? list.minZ : std::min(z0, list.minZ);
+      z1 = n == 0 ? list.maxZ : std::max(z1, list.maxZ);
+      depth += list.depth;
+      n += list.entries.size();
+    }
   }
   constexpr int kMaxStripes = 1024;
   float width = n ? 2.0f * depth / static_cast<float>(n) : 1.0f;
   width = std::max({width, (z1 - z0) / kMaxStripes, 1e-3f});
-  stripeZ0_ = z0;
-  stripeInvWidth_ = 1.0f / width;
-  stripeCount_ = std::clamp(static_cast<int>((z1 - z0) / width) + 1, 1, kMaxStripes);
-  for (int l = 0; l < kLayerCount; ++l) {
-    if (!(usedLayers_ & Bit(l))) continue;
-    Stripe(layers_[l].triggers, layers_[l].stripedTriggers);
-    Stripe(layers_[l].solids, layers_[l].stripedSolids);
+  // The stripes stay as they are while they still fit: a few movers must not make every list be
+  // cut again. Entries beyond the ends fall into the end stripes, which only costs tests.
+  bool keep = stripeCount_ > 0 && width >= 0.8f * stripeWidth_ && width <= 1.25f * stripeWidth_ &&
+              z0 >= stripeZ0_ - stripeWidth_ &&
+              z1 <= stripeZ0_ + static_cast<float>(stripeCount_ + 1) * stripeWidth_ &&
+              2.0f * (z1 - z0) >= static_cast<float>(stripeCount_) * stripeWidth_;
+  if (!keep) {
+    stripeZ0_ = z0;
+    stripeWidth_ = width;
+    stripeInvWidth_ = 1.0f / width;
+    stripeCount_ = std::clamp(static_cast<int>((z1 - z0) / width) + 1, 1, kMaxStripes);
   }
+  for (int l = 0; l < kLayerCount; ++l)
+    for (List& list : layers_[l].lists) {
+      if (keep && !list.stripesStale) continue;
+      Stripe(list.entries, list.striped);
+      list.stripesStale = false;
+    }
 }
 
 void Physics::Stripe(const std::vector<Entry>& list, Striped& out) {
@@ -558,18 +609,20 @@ void Physics::FindContacts() {
   };
   for (int la = 0; la < kLayerCount; ++la) {
     if (!(usedLayers_ & Bit(la))) continue;
-    const LayerLists& a = layers_[la];
+    const Striped& aTriggers = layers_[la].lists[0].striped;
+    const Striped& aSolids = layers_[la].lists[1].striped;
     for (int lb = la; lb < kLayerCount; ++lb) {
       if (!(usedLayers_ & Bit(lb)) || !(layerMasks_[la] & Bit(lb))) continue;
-      const LayerLists& b = layers_[lb];
+      const Striped& bTriggers = layers_[lb].lists[0].striped;
+      const Striped& bSolids = layers_[lb].lists[1].striped;
       // Two solids never make a trigger contact: those sweeps are never run.
       if (la == lb) {
-        SweepStriped(a.stripedTriggers, a.stripedTriggers, true, test);
-        SweepStriped(a.stripedTriggers, a.stripedSolids, false, test);
+        SweepStriped(aTriggers, aTriggers, true, test);
+        SweepStriped(aTriggers, aSolids, false, test);
       } else {
-        SweepStriped(a.stripedTriggers, b.stripedTriggers, false, test);
-        SweepStriped(a.stripedTriggers, b.stripedSolids, false, test);
-        SweepStriped(a.stripedSolids, b.stripedTriggers, false, test);
+        SweepStriped(aTriggers, bTriggers, false, test);
+        SweepStriped(aTriggers, bSolids, false, test);
+        SweepStriped(aSolids, bTriggers, false, test);
       }
     }
   }
@@ -615,9 +668,7 @@ void Physics::Notify(uint32_t self, uint32_t other, bool enter) {
 // ---- queries --------------------------------------------------------------------------------
 
 void Physics::SyncTransforms() {
-  for (ColliderSlot& s : colliders_)
-    if (s.collider) RefreshShape(s);
-  // The lists' order may be stale now; rebuild them from the fresh bounds.
+  // Every collider that moved is read again, and the lists it sits in sorted afresh.
   BuildLists();
 }
 
@@ -641,16 +692,16 @@ int Physics::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& ou
   };
   for (int l = 0; l < kLayerCount; ++l) {
     if (!(usedLayers_ & Bit(l)) || !(layerMask & Bit(l))) continue;
-    for (int k = 0; k < 2; ++k) {
-      const std::vector<Entry>& list = k == 0 ? layers_[l].triggers : layers_[l].solids;
-      float from = box.min.x - maxWidth_[l][k];
-      auto it = std::lower_bound(list.begin(), list.end(), from,
+    for (const List& list : layers_[l].lists) {
+      const std::vector<Entry>& v = list.entries;
+      float from = box.min.x - list.maxWidth;
+      auto it = std::lower_bound(v.begin(), v.end(), from,
                                  [](const Entry& e, float x) { return e.minX < x; });
-      for (; it != list.end() && it->minX <= box.max.x; ++it)
+      for (; it != v.end() && it->minX <= box.max.x; ++it)
         if (it->maxX - it->minX <= kLargeWidth) consider(it->slot);
+      for (uint32_t slot : list.large) consider(slot);
     }
   }
-  for (uint32_t slot : large_) consider(slot);
   // Colliders enabled since the step are few, and usually set up right after being enabled.
   for (uint32_t slot : unlisted_) {
     if (colliders_[slot].collider) RefreshShape(colliders_[slot]);

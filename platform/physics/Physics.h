@@ -12,6 +12,11 @@
 // nothing. A trigger reports every collider it touches, static ones too, except colliders of its
 // own rigid body (or of its own object when it has none).
 //
+// A collider's shape is read again only when its settings, its transform or a parent's changed
+// since (the transforms' change stamps tell), and only the lists holding such a collider are
+// sorted and cut into stripes again: a crowd that stands still, or only turns about its spheres'
+// centres, costs one look at its stamps per step.
+//
 // Contacts are delivered to every component of both objects, and of the object of each side's
 // rigid body when that is another object; disabled components hear them too, so one may enable
 // itself in response. A contact whose collider was disabled or destroyed in the meantime is not
@@ -90,13 +95,21 @@ class Physics final : public WorldSystem {
   // their previous collider, so a contact key never names the wrong collider.
   struct ColliderSlot {
     Collider* collider = nullptr;  // null when free
-    int body = -1;                 // slot of the attached body
-    int solid = -1;                // Bullet solid of a static solid collider
+    const Transform* transform = nullptr;
+    int body = -1;   // slot of the attached body
+    int solid = -1;  // Bullet solid of a static solid collider
+    // As of the last refresh. A sphere's rotation is not kept up to date: nothing reads it.
     WorldShape shape;
     Aabb box;
+    uint64_t seen = 0;   // Transform::ChangeClock() at the last refresh
+    uint32_t owner = 0;  // OwnerOf, as of the last refresh (attaching marks the slot dirty)
     uint8_t layer = 0;
     bool trigger = false;
-    uint32_t listedStamp = 0;  // the list build that last placed it
+    bool dirty = true;    // refresh and rewrite the entry at the next list build regardless
+    bool listed = false;  // an entry for it is in the list of (listLayer, listTrigger)
+    uint8_t listLayer = 0;
+    bool listTrigger = false;
+    bool rewrite = false;  // its entry is stale: the list build writes it afresh
   };
   // What a static solid collider last handed to Bullet, by solid id; kept out of the slots,
   // which every step walks.
@@ -129,9 +142,19 @@ class Physics final : public WorldSystem {
     std::vector<Entry> items;
     std::vector<uint32_t> start;  // stripe s is items[start[s], start[s + 1])
   };
+  // The colliders of one layer that are triggers (k = 0) or solids (k = 1). Everything but the
+  // entries is worked out again only when `changed` says one of them moved, came or went.
+  struct List {
+    std::vector<Entry> entries;  // sorted by minX
+    Striped striped;
+    bool changed = false;                 // since the entries were last sorted
+    bool stripesStale = true;             // since `striped` was last cut
+    float maxWidth = 0;                   // widest entry not in `large`, for queries
+    std::vector<uint32_t> large;          // slots too wide for a query's x window
+    float minZ = 0, maxZ = 0, depth = 0;  // z range and summed (capped) z extent
+  };
   struct LayerLists {
-    std::vector<Entry> triggers, solids;  // sorted by minX
-    Striped stripedTriggers, stripedSolids;
+    List lists[2];  // triggers, solids
   };
 
   void AddCollider(Collider& c);
@@ -150,7 +173,13 @@ class Physics final : public WorldSystem {
   void PartsOf(const BodySlot& b, Vec3 position, const Quat& rotation, std::vector<SolidPart>& out,
                uint32_t& group, uint32_t& mask) const;
   void SyncStatic(ColliderSlot& s);
+  /// Whether the collider's world shape may differ from the one its slot holds.
+  bool ShapeStale(const ColliderSlot& s) const;
+  List& ListOf(int layer, bool trigger) { return layers_[layer].lists[trigger ? 0 : 1]; }
+  Entry EntryOf(uint32_t slot) const;
   void BuildLists();
+  /// Drops the list's stale entries, rewrites the moved ones and sorts it.
+  void SortList(List& list, int layer, bool trigger);
   void FindContacts();
   void BuildStripes();
   void Stripe(const std::vector<Entry>& list, Striped& out);
@@ -178,13 +207,10 @@ class Physics final : public WorldSystem {
   int liveBodies_ = 0;
 
   LayerLists layers_[kLayerCount];
-  uint32_t usedLayers_ = 0;              // layers with at least one entry in the lists
-  std::vector<uint32_t> unlisted_;       // slots enabled since the lists were built
-  float maxWidth_[kLayerCount][2] = {};  // widest non-large entry per list, for queries
-  std::vector<uint32_t> large_;          // listed slots too wide for the query's x window
-  uint32_t buildStamp_ = 0;
-  float stripeZ0_ = 0, stripeInvWidth_ = 0;
-  int stripeCount_ = 1;
+  uint32_t usedLayers_ = 0;         // layers with at least one entry in the lists
+  std::vector<uint32_t> unlisted_;  // slots enabled since the lists were built
+  float stripeZ0_ = 0, stripeInvWidth_ = 0, stripeWidth_ = 0;
+  int stripeCount_ = 0;  // none cut yet
   std::vector<uint32_t> stripeFill_;
 
   PairTracker pairs_;
