@@ -7,6 +7,7 @@
 #include "game/core/DataManager.h"
 #include "game/core/EffectLifetime.h"
 #include "game/core/Game.h"
+#include "game/core/PhysicsLayers.h"
 #include "game/core/ResourcesManager.h"
 #include "game/economy/CurrencyDisplay.h"
 #include "game/economy/CurrencyManager.h"
@@ -36,6 +37,7 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<CurrencyDisplay>();
   ComponentRegistry::Register<CurrencyTextBehaviour>();
   ComponentRegistry::Register<EffectLifetime>();
+  ComponentRegistry::Register<PhysicsLayers>();
   RegisterUnitComponents();
   RegisterSpellComponents();
   RegisterWorldComponents();

@@ -387,13 +387,22 @@ def sound(name, delay=None, volume=None, pitch=None, several=0):
     return s
 
 
-def sphere_trigger(radius, center):
+# Physics layers: which of them meet is listed once, on the main scene's PhysicsLayers.
+LAYER_PLAYER = 8
+LAYER_ENEMY = 9
+LAYER_ENEMY_SENSE = 10
+LAYER_SPELL = 11
+LAYER_PICKUP = 12
+
+
+def sphere_trigger(radius, center, layer=LAYER_SPELL):
     return {"type": "SphereCollider", "isTrigger": True, "radius": r(radius),
-            "center": vec(center)}
+            "center": vec(center), "layer": layer}
 
 
-def box_trigger(size, center):
-    return {"type": "BoxCollider", "isTrigger": True, "size": vec(size), "center": vec(center)}
+def box_trigger(size, center, layer=LAYER_SPELL):
+    return {"type": "BoxCollider", "isTrigger": True, "size": vec(size), "center": vec(center),
+            "layer": layer}
 
 
 # name: (kind, damage, coolDown, levelRestriction, timeBeforeDie, WorldSpell, collider,
@@ -842,7 +851,8 @@ def collection_monster(entry):
     tallest = 1.35 if len(skins) == 3 else 1.0
     return obj(name, [
         root,
-        {"type": "CapsuleCollider", "radius": 0.5, "height": 1.4, "center": [0, 0.7, 0]},
+        {"type": "CapsuleCollider", "radius": 0.5, "height": 1.4, "center": [0, 0.7, 0],
+         "layer": LAYER_PLAYER},
     ], skin_objects + [healthbar(1.7 * tallest, (0.35, 0.85, 1.0, 1))])
 
 # --------------------------------------------------------------------------------------------
@@ -918,10 +928,10 @@ def enemy(entry):
         {"type": "Animator", "controller": "Animators/Enemy"},
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "constraints": 126},
         {"type": "CapsuleCollider", "radius": r(0.5 * k), "height": r(max(1.2 * k, 1.0 * k + 0.2)),
-         "center": [0, r(0.6 * k), 0]},
+         "center": [0, r(0.6 * k), 0], "layer": LAYER_ENEMY},
     ], [
         obj("Model", children=enemy_figure(name, k, color)),
-        obj("AggroZone", [sphere_trigger(aggro, [0, 0.5, 0])]),
+        obj("AggroZone", [sphere_trigger(aggro, [0, 0.5, 0], LAYER_ENEMY_SENSE)]),
         healthbar(height, (0.95, 0.25, 0.2, 1)),
     ], tag="Monster")
 
@@ -935,7 +945,7 @@ def pickups():
         {"type": "Currency", "amount": 5, "visual": "Visual", "collider": "",
          "JumpOnStart": True, "prefabFXCoin": tmpl("Effects/CoinCollect")},
         {"type": "SphereCollider", "enabled": False, "isTrigger": True, "radius": 0.5,
-         "center": [0, 0.5, 0]},
+         "center": [0, 0.5, 0], "layer": LAYER_PICKUP},
     ], [obj("Visual", children=[
         part("Disc", "cylinder", [0.55, 0.1, 0.55], [1.0, 0.82, 0.2, 1], [0, 0, 0], [90, 0, 0],
              shading="Lambert", emission=0.25),
@@ -945,7 +955,7 @@ def pickups():
         {"type": "SpiritPEX", "amount": 10, "visual": "Visual", "collider": "",
          "JumpOnStart": True, "prefabFXPEX": tmpl("Effects/XPCollect")},
         {"type": "SphereCollider", "enabled": False, "isTrigger": True, "radius": 0.5,
-         "center": [0, 0.6, 0]},
+         "center": [0, 0.6, 0], "layer": LAYER_PICKUP},
     ], [obj("Visual", children=[
         fx("Orb", "sphere", [0.45, 0.45, 0.45], [0.35, 0.95, 1.0, 0.9], [0, 0, 0], emission=0.9),
         fx("Halo", "sphere", [0.75, 0.75, 0.75], [0.35, 0.95, 1.0, 0.35], [0, 0, 0], emission=0.6),

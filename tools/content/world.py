@@ -135,19 +135,46 @@ def fx(name, shape, size, color, pos=None, rot=None, emission=0.4):
                 shadows=False)
 
 
-def box_collider(size, center=None, trigger=False):
+# Physics layers: which of them meet is listed once, on the scene's PhysicsLayers.
+LAYER_PLAYER = 8
+LAYER_ENEMY = 9
+LAYER_ENEMY_SENSE = 10
+LAYER_SPELL = 11
+LAYER_PICKUP = 12
+LAYER_ATTRACTION = 13
+
+
+def layer_matrix():
+    """Every layer pair that never meets. Ground, walls and props (0) meet the player, enemies
+    and spells; the aggro spheres (10) meet only the player; pickups (12) only the attraction
+    sphere (13); spells (11) the player, enemies and props."""
+    meets = {
+        0: {0, LAYER_PLAYER, LAYER_SPELL},
+        LAYER_PLAYER: {0, LAYER_PLAYER, LAYER_ENEMY, LAYER_ENEMY_SENSE, LAYER_SPELL},
+        LAYER_ENEMY: {LAYER_PLAYER, LAYER_SPELL},
+        LAYER_ENEMY_SENSE: {LAYER_PLAYER},
+        LAYER_SPELL: {0, LAYER_PLAYER, LAYER_ENEMY},
+        LAYER_PICKUP: {LAYER_ATTRACTION},
+        LAYER_ATTRACTION: {LAYER_PICKUP},
+    }
+    used = sorted(meets)
+    return [{"a": a, "b": b} for i, a in enumerate(used) for b in used[i:]
+            if b not in meets[a]]
+
+
+def box_collider(size, center=None, trigger=False, layer=None):
     return comp("BoxCollider", isTrigger=trigger or None, size=list(size),
-                center=list(center) if center is not None else None)
+                center=list(center) if center is not None else None, layer=layer)
 
 
-def sphere_collider(radius, center=None, trigger=False):
+def sphere_collider(radius, center=None, trigger=False, layer=None):
     return comp("SphereCollider", isTrigger=trigger or None, radius=radius,
-                center=list(center) if center is not None else None)
+                center=list(center) if center is not None else None, layer=layer)
 
 
-def capsule_collider(radius, height, center=None, trigger=False):
+def capsule_collider(radius, height, center=None, trigger=False, layer=None):
     return comp("CapsuleCollider", isTrigger=trigger or None, radius=radius, height=height,
-                center=list(center) if center is not None else None)
+                center=list(center) if center is not None else None, layer=layer)
 
 
 # --------------------------------------------------------------------------------------------
@@ -433,7 +460,7 @@ def boss():
              transformPatern=["Spawns/SpawnShockWave", "Spawns/SpawnMeteor",
                               "Spawns/SpawnSpikes"],
              hpBase=30, chest=tmpl("Boss/Chest"), _timeBeforePatern=2.5, xpOnDie=100),
-        capsule_collider(1.6, 4.4, center=[0, 2.2, 0]),
+        capsule_collider(1.6, 4.4, center=[0, 2.2, 0], layer=LAYER_ENEMY),
     ], [boss_model(), spawns], tag="Boss")
 
 
@@ -975,7 +1002,7 @@ def player():
         comp("Rigidbody", mass=1, drag=1.5, angularDrag=0.05, useGravity=True,
              isKinematic=False, constraints=112),
         # Keeps the body on the ground while the model is hidden on the home screen.
-        capsule_collider(0.45, 1.3, center=[0, 0.65, 0]),
+        capsule_collider(0.45, 1.3, center=[0, 0.65, 0], layer=LAYER_PLAYER),
         comp("Player", currentMonster="Player/ParentOfModel/Sproutle",
              positionEggTab=["Player/EggAnchorLeft", "Player/EggAnchorRight"],
              parentOfModel="Player/ParentOfModel", hiddenObject=["Player/ParentOfModel"]),
@@ -984,7 +1011,7 @@ def player():
         model,
         obj("PlayerAction", [comp("PlayerAction")], pos=[0, 0.6, 1.0]),
         bonuses,
-        obj("PlayerAttraction", [sphere_collider(4.5, trigger=True),
+        obj("PlayerAttraction", [sphere_collider(4.5, trigger=True, layer=LAYER_ATTRACTION),
                                  comp("PlayerAttraction", baseRadius=4.5, winRadius=45)],
             pos=[0, 0.5, 0]),
         obj("EggAnchorLeft", pos=[-1.3, 0, -1.6]),
@@ -1052,6 +1079,7 @@ def main_scene():
         comp("CurrencyManager"),
         comp("CurrencyItem", currencyType=1, iconCurrency="Sprites/Coin"),
         comp("CurrencyItem", currencyType=2, iconCurrency="Sprites/Gem"),
+        comp("PhysicsLayers", ignore=layer_matrix()),
     ], [joystick()])
     canvas = obj("Canvas", [
         comp("Canvas", renderMode=0, sortingOrder=0),

@@ -1,0 +1,193 @@
+// Frames of the real game headless: the main scene with the kit's hub, a level in play with every
+// enemy chasing the player, spells in flight and pickups flying in. The second case is a stress
+// map: a thousand chasing enemies with their aggro triggers and fifty flying projectiles.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/combat/Monster.h"
+#include "game/combat/MonsterAI.h"
+#include "game/combat/Pickups.h"
+#include "game/combat/Player.h"
+#include "game/combat/PlayerMovement.h"
+#include "game/combat/Spell.h"
+#include "game/core/DataManager.h"
+#include "game/core/Game.h"
+#include "game/core/GameComponents.h"
+#include "game/core/Map.h"
+#include "kit/core/ADataManager.h"
+#include "kit/core/KPBootstrapper.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/resources/Resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Tarvio;
+using Engine::Vec3;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// The program's world assembly, headless, on a scratch save folder, with a level in play.
+class LevelHost {
+ public:
+  explicit LevelHost(int level) {
+    static int serial = 0;
+    dir_ = fs::temp_directory_path() /
+           ("tarvio-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    fs::create_directories(dir_);
+    store_ = Engine::PrefStore::Open(dir_ / "prefs.sqlite");
+    Thornbell::ADataManager::Use(store_.get());
+    Thornbell::ADataManager::SetInt(DataManager::LEVEL, level);
+    RegisterGameComponents();
+    world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
+    Thornbell::ADataManager::Use(store_.get());
+    Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});
+    ok_ = Thornbell::KPBootstrapper::ExecuteKPManager(*world_) && SceneLoader::Load(*world_);
+    if (!ok_) return;
+    world_->RunFrames(3, kFrame);  // Home, with the level's map built
+    game()->state(Game::States::Playing);
+    world_->RunFrames(2, kFrame);
+  }
+  ~LevelHost() {
+    world_.reset();
+    Thornbell::ADataManager::Use(nullptr);
+    store_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  bool ok() const { return ok_ && game() && game()->map && player() && player()->currentMonster; }
+  Engine::World& world() { return *world_; }
+  Game* game() const { return KPBehaviour::GAME.Get(); }
+  Player* player() const { return KPBehaviour::PLAYER.Get(); }
+  Map* map() const { return game()->map.Get(); }
+
+  /// Every live enemy hunts the player; the player cannot die, so the level stays in play.
+  /// With `immortalEnemies` the enemies are healed too, so the crowd stays the same size.
+  void KeepFighting(bool immortalEnemies = false) {
+    Engine::Transform& me = player()->currentMonster->transform();
+    for (auto& e : map()->listActualMonsterAI)
+      if (MonsterAI* ai = e.Get()) {
+        ai->target = &me;
+        if (immortalEnemies) ai->hp(1 << 20);
+      }
+    Monster& m = *player()->currentMonster;
+    m.hp(m.hpMax > 0 ? m.hpMax : 1000);
+  }
+
+  /// Casts the monster's basic spell from the player, as its hit frame would.
+  void Cast(int slot) {
+    Monster& m = *player()->currentMonster;
+    if (slot >= static_cast<int>(m.spellList.size()) || !m.spellList[slot]) return;
+    player()->playerAction()->currentSpell = m.spellList[slot];
+    player()->playerAction()->HitTheMonster();
+  }
+
+  /// A landed coin within the attraction sphere, pulled in over the next frames.
+  void DropCoin(const Engine::GameObject& coinTemplate, float angle) {
+    Vec3 p = player()->transform().position() + Vec3{3 * std::cos(angle), 0, 3 * std::sin(angle)};
+    Engine::Instantiate(coinTemplate, p, Engine::Quat::Identity(), &map()->transform());
+  }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<Engine::PrefStore> store_;
+  std::unique_ptr<Engine::World> world_;
+  bool ok_ = false;
+};
+
+void BM_TypicalLevelFrame(benchmark::State& state) {
+  Engine::Log::SetStderrLevel(Engine::LogLevel::Error);
+  auto host = std::make_unique<LevelHost>(static_cast<int>(state.range(0)));
+  if (!host->ok()) {
+    state.SkipWithError("the level did not start");
+    return;
+  }
+  auto* coin = Engine::Resources::Of(host->world()).LoadTemplate("Pickups/Coin");
+  int frame = 0;
+  int64_t enemies = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // A level ends when its enemies fall; a fresh one keeps the workload steady.
+    if (host->game()->state() != Game::States::Playing || host->map()->listActualMonsterAI.empty()) {
+      // One game world at a time: the shared references and the store are process-wide.
+      host.reset();
+      host = std::make_unique<LevelHost>(static_cast<int>(state.range(0)));
+      if (!host->ok()) break;
+      coin = Engine::Resources::Of(host->world()).LoadTemplate("Pickups/Coin");
+    }
+    host->KeepFighting();
+    if (frame % 20 == 0) host->Cast(frame % 60 == 0 ? 1 : 0);
+    if (coin && frame % 15 == 0)
+      host->DropCoin(*coin, 0.7f * frame);
+    enemies += static_cast<int64_t>(host->map()->listActualMonsterAI.size());
+    ++frame;
+    state.ResumeTiming();
+    host->world().Step(kFrame);
+  }
+  state.counters["enemies"] = benchmark::Counter(static_cast<double>(enemies) / std::max(frame, 1));
+}
+BENCHMARK(BM_TypicalLevelFrame)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// A thousand copies of an enemy on a sunflower around the player, all chasing, and fifty
+// projectiles crossing the field (new ones replace those that end).
+void BM_StressMapFrame(benchmark::State& state) {
+  Engine::Log::SetStderrLevel(Engine::LogLevel::Error);
+  LevelHost host(1);
+  if (!host.ok()) {
+    state.SkipWithError("the level did not start");
+    return;
+  }
+  Engine::Resources& res = Engine::Resources::Of(host.world());
+  Engine::GameObject* enemy = res.LoadTemplate("Enemies/Slime");
+  Engine::GameObject* spell = res.LoadTemplate("Spells/FireBall");
+  if (!enemy || !spell) {
+    state.SkipWithError("missing Enemies/Slime or Spells/FireBall");
+    return;
+  }
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    float r = 50.0f * std::sqrt((i + 0.5f) / n), a = i * 2.39996f;
+    Engine::Instantiate(*enemy, {r * std::cos(a), 0, r * std::sin(a)}, Engine::Quat::Identity(),
+                        &host.map()->transform());
+  }
+  host.world().RunFrames(2, kFrame);
+  std::vector<Engine::Ref<Engine::GameObject>> flying;
+  int frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    host.KeepFighting(true);
+    for (auto& f : flying)
+      if (!f || !f->activeSelf()) f = {};
+    std::erase_if(flying, [](const auto& f) { return !f; });
+    while (flying.size() < 50) {
+      float a = static_cast<float>(flying.size() + frame) * 0.7f;
+      Engine::GameObject* s = Engine::Instantiate(
+          *spell, {30 * std::cos(a), 0, 30 * std::sin(a)},
+          Engine::Quat::LookRotation({-std::cos(a), 0, -std::sin(a)}), &host.map()->transform());
+      if (auto* sp = s->GetComponent<Spell>()) {
+        sp->tagOwner("Player");
+        sp->monsterOwner(host.player()->currentMonster.Get());
+      }
+      flying.emplace_back(s);
+    }
+    ++frame;
+    state.ResumeTiming();
+    host.world().Step(kFrame);
+  }
+  state.counters["enemies"] = static_cast<double>(host.map()->listActualMonsterAI.size());
+}
+BENCHMARK(BM_StressMapFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+}  // namespace
