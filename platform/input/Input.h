@@ -73,6 +73,18 @@ enum class Key : uint8_t {
   RightShift,
   LeftControl,
   RightControl,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
   Count
 };
 

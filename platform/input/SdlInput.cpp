@@ -36,6 +36,8 @@ Key KeyFor(SDL_Keycode sym) {
     return static_cast<Key>(static_cast<int>(Key::A) + (sym - SDLK_a));
   if (sym >= SDLK_0 && sym <= SDLK_9)
     return static_cast<Key>(static_cast<int>(Key::Num0) + (sym - SDLK_0));
+  if (sym >= SDLK_F1 && sym <= SDLK_F12)
+    return static_cast<Key>(static_cast<int>(Key::F1) + (sym - SDLK_F1));
   switch (sym) {
     case SDLK_SPACE:
       return Key::Space;

@@ -1,12 +1,20 @@
 #include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
+
 #include "platform/core/ComponentRegistry.h"
+#include "platform/core/World.h"
 
 namespace Tarvio::Engine {
 
 namespace {
 constexpr std::string_view kColor = "_Color";
 constexpr std::string_view kMainTex = "_MainTex";
+
+template <class T>
+void Add(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
 }  // namespace
 
 void Material::VisitFields(FieldVisitor& v) {
@@ -15,6 +23,7 @@ void Material::VisitFields(FieldVisitor& v) {
   v("texture", texture);
   v("shading", shading);
   v("emission", emission);
+  v("textureScale", textureScale);
 }
 
 bool Material::SetColor(std::string_view property, Color value) {
@@ -41,6 +50,18 @@ bool Material::GetTextureOffset(std::string_view property, Vec2& out) const {
   return true;
 }
 
+bool Material::SetTextureScale(std::string_view property, Vec2 value) {
+  if (property != kMainTex) return false;
+  textureScale = value;
+  return true;
+}
+
+bool Material::GetTextureScale(std::string_view property, Vec2& out) const {
+  if (property != kMainTex) return false;
+  out = textureScale;
+  return true;
+}
+
 void MeshRenderer::VisitFields(FieldVisitor& v) {
   v("mesh", mesh);
   v("size", size);
@@ -49,11 +70,31 @@ void MeshRenderer::VisitFields(FieldVisitor& v) {
   v("castShadows", castShadows);
 }
 
+void MeshRenderer::OnEnable() {
+  Add(RenderList::Of(world()).meshes_, this);
+}
+
+void MeshRenderer::OnDisable() {
+  std::erase(RenderList::Of(world()).meshes_, this);
+}
+
 void TextMesh::VisitFields(FieldVisitor& v) {
   v("text", text);
   v("color", color);
   v("characterSize", characterSize);
   v("alignment", alignment);
+}
+
+void TextMesh::OnEnable() {
+  Add(RenderList::Of(world()).texts_, this);
+}
+
+void TextMesh::OnDisable() {
+  std::erase(RenderList::Of(world()).texts_, this);
+}
+
+RenderList& RenderList::Of(World& world) {
+  return world.GetOrAddSystem<RenderList>();
 }
 
 void RegisterRenderComponents() {

@@ -1,17 +1,35 @@
 #pragma once
-// What an object looks like: a procedural mesh (a shape with its size, or a composition of
-// shapes named by the renderer) and the materials it is drawn with. The data lives here so that
-// game code can paint materials (hit flashes, scrolling textures) headless exactly as windowed;
-// the renderer only reads it.
+// What an object looks like: a procedural mesh (a shape with its size) and the materials it is
+// drawn with. The data lives here so that game code can paint materials (hit flashes, scrolling
+// textures) headless exactly as windowed; the renderer only reads it.
+//
+// Shapes (`mesh`), with what `size` means for each (local units, before the transform's scale):
+//   "box"          extent x × y × z
+//   "rounded_box"  extent x × y × z, edges rounded by a fifth of the smallest extent
+//   "sphere"       diameters along x, y and z
+//   "capsule"      diameter x (and z), total height y (the caps are half-spheres)
+//   "cylinder"     diameter x (and z), height y
+//   "cone"         base diameter x (and z), height y; the tip points along +y
+//   "plane"        x × z, facing +y (one-sided; y is ignored)
+//   "quad"         x × y, facing −z (one-sided; z is ignored)
+// Every shape is centred on `center`. An unknown name draws a box (with one warning).
+//
+// Textures (`Material::texture`) are generated in code: "Textures/Checker", "Textures/Stripes",
+// "Textures/Noise", "Textures/Grass", "Textures/Water", "Textures/Sand", "Textures/Dots" and
+// "Textures/Bricks" (grey-scale patterns the colour tints). Faces carry 0..1 texture
+// coordinates; `textureScale` repeats the texture across a face, `mainTextureOffset` slides it.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/math/Math.h"
 
 namespace Tarvio::Engine {
+
+class World;
 
 /// One material: a colour and a texture offset, named as shaders name their properties.
 struct Material {
@@ -25,6 +43,8 @@ struct Material {
   std::string shading = "Lambert";
   /// Extra brightness added to the colour (glowing spirits, sparks); 0..1.
   float emission = 0;
+  /// "_MainTex" tiling: how many times the texture repeats across a face.
+  Vec2 textureScale{1, 1};
 
   void VisitFields(FieldVisitor& v);
 
@@ -33,13 +53,14 @@ struct Material {
   bool GetColor(std::string_view property, Color& out) const;
   bool SetTextureOffset(std::string_view property, Vec2 value);
   bool GetTextureOffset(std::string_view property, Vec2& out) const;
+  bool SetTextureScale(std::string_view property, Vec2 value);
+  bool GetTextureScale(std::string_view property, Vec2& out) const;
 };
 
 class MeshRenderer : public Component {
   TARVIO_COMPONENT(MeshRenderer)
  public:
-  /// The shape drawn: "box", "sphere", "capsule", "cylinder", "cone", "plane", "rounded_box"
-  /// (the renderer documents the full list and what `size` means for each).
+  /// The shape drawn; the list and what `size` means for each are at the top of this file.
   std::string mesh = "box";
   /// Shape extent in local units before the transform's scale.
   Vec3 size{1, 1, 1};
@@ -47,26 +68,48 @@ class MeshRenderer : public Component {
   Vec3 center{0, 0, 0};
   /// One material per sub-mesh; a shape has one.
   std::vector<Material> materials{Material{}};
+  /// A soft round shadow on the ground below the object.
   bool castShadows = true;
 
   /// The first material, or null when there is none.
   Material* material() { return materials.empty() ? nullptr : &materials.front(); }
 
   void VisitFields(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
-/// Text drawn in the world, facing wherever its object faces (floating damage numbers).
+/// Text drawn in the world, turned towards the camera (floating damage numbers).
 class TextMesh : public Component {
   TARVIO_COMPONENT(TextMesh)
  public:
   std::string text;
   Color color = Color::White();
-  /// Height of a line in world units.
+  /// Height of a line in world units (times the transform's scale).
   float characterSize = 0.5f;
   /// 0 left, 1 centre, 2 right of the object's origin.
   int alignment = 1;
 
   void VisitFields(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+/// The enabled mesh renderers and text meshes of a world, in the order they were enabled, so a
+/// frame is drawn without walking the scene.
+class RenderList final : public WorldSystem {
+ public:
+  /// The world's list, added on first use.
+  static RenderList& Of(World& world);
+
+  const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
+  const std::vector<TextMesh*>& textMeshes() const { return texts_; }
+
+ private:
+  friend class MeshRenderer;
+  friend class TextMesh;
+  std::vector<MeshRenderer*> meshes_;
+  std::vector<TextMesh*> texts_;
 };
 
 void RegisterRenderComponents();

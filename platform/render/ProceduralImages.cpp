@@ -1,0 +1,343 @@
+#include "platform/render/ProceduralImages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Tarvio::Engine {
+
+namespace {
+
+constexpr int kTextureSize = 128;
+constexpr int kSpriteSize = 128;
+
+uint8_t ToByte(float v) {
+  return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f));
+}
+
+void Put(ImageRgba& img, int x, int y, Color c) {
+  uint8_t* p = img.at(x, y);
+  p[0] = ToByte(c.r);
+  p[1] = ToByte(c.g);
+  p[2] = ToByte(c.b);
+  p[3] = ToByte(c.a);
+}
+
+uint32_t Hash(int x, int y, uint32_t seed) {
+  uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u ^ static_cast<uint32_t>(y) * 0xD8163841u ^
+               seed * 0xCB1AB31Fu;
+  h ^= h >> 13;
+  h *= 0x5BD1E995u;
+  h ^= h >> 15;
+  return h;
+}
+
+float Hash01(int x, int y, uint32_t seed) {
+  return static_cast<float>(Hash(x, y, seed) & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
+}
+
+// Value noise on a lattice of `cells` per side that wraps, so the texture tiles.
+float TileNoise(float u, float v, int cells, uint32_t seed) {
+  float x = u * static_cast<float>(cells), y = v * static_cast<float>(cells);
+  int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+  auto lattice = [&](int i, int j) {
+    return Hash01(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed);
+  };
+  float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  float a = lattice(x0, y0) + (lattice(x0 + 1, y0) - lattice(x0, y0)) * sx;
+  float b = lattice(x0, y0 + 1) + (lattice(x0 + 1, y0 + 1) - lattice(x0, y0 + 1)) * sx;
+  return a + (b - a) * sy;
+}
+
+float Fractal(float u, float v, int cells, uint32_t seed) {
+  return 0.55f * TileNoise(u, v, cells, seed) + 0.3f * TileNoise(u, v, cells * 2, seed + 1) +
+         0.15f * TileNoise(u, v, cells * 4, seed + 2);
+}
+
+ImageRgba GreyTexture(const std::function<float(float, float)>& f) {
+  ImageRgba img(kTextureSize, kTextureSize);
+  for (int y = 0; y < kTextureSize; ++y)
+    for (int x = 0; x < kTextureSize; ++x) {
+      float g = f((static_cast<float>(x) + 0.5f) / kTextureSize,
+                  (static_cast<float>(y) + 0.5f) / kTextureSize);
+      Put(img, x, y, {g, g, g, 1});
+    }
+  return img;
+}
+
+// ---- sprite shapes, in coordinates −1..1 with y up ----
+
+// Rasterises with 4 × 4 samples per pixel, so edges come out smooth.
+template <class Paint>
+ImageRgba Rasterise(int w, int h, Paint paint) {
+  ImageRgba img(w, h);
+  constexpr int kSamples = 4;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float r = 0, g = 0, b = 0, a = 0;
+      for (int sy = 0; sy < kSamples; ++sy)
+        for (int sx = 0; sx < kSamples; ++sx) {
+          float px = (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples) /
+                         static_cast<float>(w) * 2.0f -
+                     1.0f;
+          float py = 1.0f - (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples) /
+                                static_cast<float>(h) * 2.0f;
+          Color c = paint({px, py});
+          r += c.r * c.a;
+          g += c.g * c.a;
+          b += c.b * c.a;
+          a += c.a;
+        }
+      if (a > 0) {
+        Put(img, x, y, {r / a, g / a, b / a, a / (kSamples * kSamples)});
+      } else {
+        Put(img, x, y, {1, 1, 1, 0});
+      }
+    }
+  return img;
+}
+
+float RoundedRectDistance(Vec2 p, Vec2 half, float radius) {
+  float qx = std::fabs(p.x) - half.x + radius, qy = std::fabs(p.y) - half.y + radius;
+  float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+  return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+bool InPolygon(Vec2 p, const std::vector<Vec2>& poly) {
+  bool inside = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const Vec2 &a = poly[i], &b = poly[j];
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+      inside = !inside;
+  }
+  return inside;
+}
+
+std::vector<Vec2> StarPolygon(float outer, float inner) {
+  std::vector<Vec2> pts;
+  for (int i = 0; i < 10; ++i) {
+    float a = kPi * 0.5f + static_cast<float>(i) * kPi / 5.0f;
+    float r = i % 2 == 0 ? outer : inner;
+    pts.push_back({r * std::cos(a), r * std::sin(a) - 0.05f});
+  }
+  return pts;
+}
+
+constexpr Color kClear{1, 1, 1, 0};
+
+Color Circle(Vec2 p) {
+  return p.SqrMagnitude() <= 0.96f * 0.96f ? Color::White() : kClear;
+}
+
+Color Heart(Vec2 p) {
+  float x = p.x * 1.25f, y = p.y * 1.25f + 0.15f;
+  float q = x * x + y * y - 1.0f;
+  if (q * q * q - x * x * y * y * y > 0) return kClear;
+  // A lighter spot on the upper left lobe.
+  float hl = (p.x + 0.4f) * (p.x + 0.4f) + (p.y - 0.35f) * (p.y - 0.35f);
+  return hl < 0.03f ? Color{1.0f, 0.55f, 0.6f} : Color{0.9f, 0.15f, 0.22f};
+}
+
+Color Coin(Vec2 p) {
+  float r2 = p.SqrMagnitude();
+  if (r2 > 0.95f * 0.95f) return kClear;
+  if (r2 > 0.78f * 0.78f) return {0.85f, 0.55f, 0.08f};
+  if (r2 > 0.62f * 0.62f) return {1.0f, 0.8f, 0.2f};
+  if (InPolygon(p * 1.6f, StarPolygon(0.9f, 0.4f))) return {0.92f, 0.62f, 0.1f};
+  return {1.0f, 0.84f, 0.28f};
+}
+
+Color Star(Vec2 p) {
+  if (!InPolygon(p, StarPolygon(0.97f, 0.42f))) return kClear;
+  if (InPolygon(p, StarPolygon(0.7f, 0.3f))) return {1.0f, 0.88f, 0.3f};
+  return {0.98f, 0.72f, 0.1f};
+}
+
+Color Lock(Vec2 p) {
+  bool body = RoundedRectDistance(p - Vec2{0, -0.3f}, {0.72f, 0.55f}, 0.12f) <= 0;
+  Vec2 s = p - Vec2{0, 0.25f};
+  float r = s.Magnitude();
+  bool shackle = (s.y >= 0 && r <= 0.55f && r >= 0.36f) ||
+                 (s.y < 0 && s.y > -0.3f && std::fabs(std::fabs(s.x) - 0.455f) <= 0.095f);
+  if (body) {
+    Vec2 k = p - Vec2{0, -0.25f};
+    bool hole = k.SqrMagnitude() < 0.02f || (std::fabs(k.x) < 0.05f && k.y < 0 && k.y > -0.3f);
+    return hole ? Color{0.3f, 0.3f, 0.33f} : Color{0.75f, 0.75f, 0.8f};
+  }
+  return shackle ? Color{0.6f, 0.6f, 0.65f} : kClear;
+}
+
+Color Egg(Vec2 p) {
+  float y = p.y;
+  float widen = 0.78f - 0.12f * y;  // narrower at the top
+  float q = (p.x * p.x) / (widen * widen) + (y * y) / (0.95f * 0.95f);
+  if (q > 1) return kClear;
+  Vec2 spots[] = {{-0.3f, 0.2f}, {0.25f, -0.15f}, {0.05f, 0.55f}, {-0.1f, -0.5f}, {0.4f, 0.35f}};
+  for (Vec2 s : spots)
+    if ((p - s).SqrMagnitude() < 0.012f) return {0.45f, 0.7f, 0.35f};
+  return q > 0.85f ? Color{0.88f, 0.82f, 0.66f} : Color{0.98f, 0.95f, 0.85f};
+}
+
+Color Gem(Vec2 p) {
+  std::vector<Vec2> outline{
+      {-0.55f, 0.6f}, {0.55f, 0.6f}, {0.95f, 0.2f}, {0, -0.9f}, {-0.95f, 0.2f}};
+  if (!InPolygon(p, outline)) return kClear;
+  if (p.y > 0.2f) return {0.55f, 0.95f, 1.0f};
+  return p.x < 0 ? Color{0.2f, 0.7f, 0.95f} : Color{0.1f, 0.5f, 0.85f};
+}
+
+Color Ring(Vec2 p) {
+  float r2 = p.SqrMagnitude();
+  return r2 <= 0.96f * 0.96f && r2 >= 0.8f * 0.8f ? Color::White() : kClear;
+}
+
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+  Vec2 ab = b - a;
+  float t = Mathf::Clamp01(Vec2::Dot(p - a, ab) / ab.SqrMagnitude());
+  return (p - (a + ab * t)).Magnitude();
+}
+
+Color Check(Vec2 p) {
+  float d = std::min(SegmentDistance(p, {-0.7f, 0.0f}, {-0.2f, -0.5f}),
+                     SegmentDistance(p, {-0.2f, -0.5f}, {0.75f, 0.6f}));
+  return d <= 0.16f ? Color::White() : kClear;
+}
+
+Color Cross(Vec2 p) {
+  float d = std::min(SegmentDistance(p, {-0.65f, -0.65f}, {0.65f, 0.65f}),
+                     SegmentDistance(p, {-0.65f, 0.65f}, {0.65f, -0.65f}));
+  return d <= 0.16f ? Color::White() : kClear;
+}
+
+Color Square(Vec2) {
+  return Color::White();
+}
+
+struct SpriteDef {
+  std::string_view name;
+  Color (*paint)(Vec2);
+};
+
+constexpr SpriteDef kSprites[] = {
+    {"Sprites/Circle", Circle}, {"Sprites/Heart", Heart},  {"Sprites/Coin", Coin},
+    {"Sprites/Star", Star},     {"Sprites/Lock", Lock},    {"Sprites/Egg", Egg},
+    {"Sprites/Gem", Gem},       {"Sprites/Ring", Ring},    {"Sprites/Check", Check},
+    {"Sprites/Cross", Cross},   {"Sprites/Square", Square}};
+
+}  // namespace
+
+const std::vector<std::string_view>& TextureNames() {
+  static const std::vector<std::string_view> names{
+      "Textures/Checker", "Textures/Stripes", "Textures/Noise", "Textures/Grass",
+      "Textures/Water",   "Textures/Sand",    "Textures/Dots",  "Textures/Bricks"};
+  return names;
+}
+
+const std::vector<std::string_view>& SpriteNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> n;
+    for (const SpriteDef& d : kSprites) n.push_back(d.name);
+    n.push_back(kFallbackSprite);
+    return n;
+  }();
+  return names;
+}
+
+bool MakeTexture(std::string_view name, ImageRgba& out) {
+  if (name == "Textures/Checker") {
+    out = GreyTexture([](float u, float v) {
+      int cx = static_cast<int>(u * 8), cy = static_cast<int>(v * 8);
+      return (cx + cy) % 2 == 0 ? 1.0f : 0.72f;
+    });
+  } else if (name == "Textures/Stripes") {
+    // Stripes across v, so a scrolling v offset moves them.
+    out = GreyTexture([](float, float v) {
+      float s = 0.5f + 0.5f * std::sin(v * 2.0f * kPi * 6.0f);
+      return 0.7f + 0.3f * Mathf::Clamp01((s - 0.35f) * 4.0f);
+    });
+  } else if (name == "Textures/Noise") {
+    out = GreyTexture([](float u, float v) { return 0.7f + 0.3f * Fractal(u, v, 4, 11); });
+  } else if (name == "Textures/Grass") {
+    out = GreyTexture([](float u, float v) {
+      float blades = TileNoise(u * 4.0f, v, 32, 23);  // streaks along v
+      return 0.72f + 0.18f * Fractal(u, v, 4, 21) + 0.1f * blades;
+    });
+  } else if (name == "Textures/Water") {
+    out = GreyTexture([](float u, float v) {
+      float w = std::sin((v + 0.15f * std::sin(u * 2.0f * kPi * 2.0f)) * 2.0f * kPi * 5.0f);
+      return 0.78f + 0.1f * w + 0.12f * Fractal(u, v, 4, 31);
+    });
+  } else if (name == "Textures/Sand") {
+    out = GreyTexture([](float u, float v) {
+      int x = static_cast<int>(u * kTextureSize), y = static_cast<int>(v * kTextureSize);
+      return 0.8f + 0.1f * Fractal(u, v, 8, 41) + 0.1f * Hash01(x, y, 43);
+    });
+  } else if (name == "Textures/Dots") {
+    out = GreyTexture([](float u, float v) {
+      float fx = u * 8 - std::floor(u * 8) - 0.5f, fy = v * 8 - std::floor(v * 8) - 0.5f;
+      return fx * fx + fy * fy < 0.06f ? 0.7f : 1.0f;
+    });
+  } else if (name == "Textures/Bricks") {
+    out = GreyTexture([](float u, float v) {
+      float rows = v * 8;
+      int row = static_cast<int>(rows);
+      float x = u * 4 + (row % 2 == 0 ? 0.0f : 0.5f);
+      float fx = x - std::floor(x), fy = rows - std::floor(rows);
+      bool mortar = fx < 0.05f || fy < 0.1f;
+      return mortar ? 0.6f : 0.85f + 0.15f * Hash01(static_cast<int>(std::floor(x)), row, 51);
+    });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool MakeSprite(std::string_view name, SpriteImage& out) {
+  if (name == kFallbackSprite) {
+    // 64 px with a 24 px corner: stretched by its slices, the corners keep their shape.
+    out.image = Rasterise(64, 64, [](Vec2 p) {
+      return RoundedRectDistance(p, {1, 1}, 0.75f) <= 0 ? Color::White() : kClear;
+    });
+    out.border = 26;
+    return true;
+  }
+  for (const SpriteDef& d : kSprites)
+    if (d.name == name) {
+      out.image = Rasterise(kSpriteSize, kSpriteSize, d.paint);
+      out.border = 0;
+      return true;
+    }
+  return false;
+}
+
+const SpriteImage* BuiltSprite(std::string_view name) {
+  // Icons take a moment to rasterise: each is made on first use and shared by every renderer
+  // of the process (the main thread's only).
+  static std::vector<std::pair<std::string, std::unique_ptr<SpriteImage>>> built;
+  for (const auto& [n, s] : built)
+    if (n == name) return s.get();
+  auto sprite = std::make_unique<SpriteImage>();
+  if (!MakeSprite(name, *sprite)) return nullptr;
+  built.emplace_back(std::string(name), std::move(sprite));
+  return built.back().second.get();
+}
+
+ImageRgba MakeShadowBlob() {
+  constexpr int kSize = 64;
+  ImageRgba img(kSize, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      float dx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1;
+      float dy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
+      float r = std::sqrt(dx * dx + dy * dy);
+      // Solid in the middle, fading over the outer half.
+      float a = Mathf::Clamp01((1.0f - r) / 0.45f);
+      Put(img, x, y, {1, 1, 1, a * a * (3 - 2 * a)});
+    }
+  return img;
+}
+
+}  // namespace Tarvio::Engine

@@ -1,0 +1,153 @@
+#include "platform/render/Window.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInput.h"
+
+namespace Tarvio::Engine {
+
+namespace {
+
+bool HasDisplay() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("SDL_VIDEODRIVER");
+}
+
+int gVideoUsers = 0;
+
+void ReleaseVideo() {
+  if (--gVideoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* error) {
+  auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
+    if (error) *error = what + ": " + SDL_GetError();
+    return nullptr;
+  };
+  bool offscreen = config.offscreen || !HasDisplay();
+  if (gVideoUsers == 0) {
+    // The driver is chosen when the video subsystem starts; an offscreen request resets it.
+    if (offscreen)
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else
+      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    // ES through EGL on every desktop driver, as on the phone.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video could not start");
+  }
+  ++gVideoUsers;
+  offscreen = std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") ==
+              "offscreen";
+
+  auto window = std::unique_ptr<Window>(new Window());
+  window->offscreen_ = offscreen;
+  int samples = offscreen ? 0 : config.msaaSamples;
+  for (int attempt = 0; attempt < 2 && !window->window_; ++attempt) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    bool msaa = samples > 1 && attempt == 0;
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa ? samples : 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    SDL_Window* w =
+        SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(config.width, 1), std::max(config.height, 1), flags);
+    if (!w) continue;
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx) {
+      SDL_DestroyWindow(w);
+      continue;
+    }
+    window->window_ = w;
+    window->context_ = ctx;
+  }
+  if (!window->window_) {
+    auto result = fail("no OpenGL ES 3.0 window could be opened");
+    ReleaseVideo();
+    return result;
+  }
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window->window_), window->context_);
+  if (config.vsync && !offscreen && SDL_GL_SetSwapInterval(1) != 0)
+    Log::Warning(std::string("Vsync unavailable: ") + SDL_GetError());
+  if (!config.vsync || offscreen) SDL_GL_SetSwapInterval(0);
+  auto str = [](GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
+  };
+  window->glVersion_ = str(GL_VERSION);
+  window->glRenderer_ = str(GL_RENDERER);
+  int major = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  if (major < 3) {
+    if (error) *error = "the GL driver offers " + window->glVersion_ + ", not OpenGL ES 3.0";
+    return nullptr;
+  }
+  SDL_StartTextInput();
+  Log::Info("Window " + std::to_string(window->width()) + "x" + std::to_string(window->height()) +
+            (offscreen ? " (offscreen)" : "") + ": " + window->glVersion_ + ", " +
+            window->glRenderer_);
+  return window;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) {
+    SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    ReleaseVideo();
+  }
+}
+
+int Window::width() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+  return w;
+}
+
+int Window::height() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+  return h;
+}
+
+bool Window::PumpEvents(Input& input, bool (*filter)(const void*, void*), void* user) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT ||
+        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+      closeRequested_ = true;
+      continue;
+    }
+    if (filter && filter(&e, user)) continue;
+    SdlInput::Translate(&e, input);
+  }
+  return !closeRequested_;
+}
+
+void Window::SwapBuffers() {
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+void Window::MakeCurrent() {
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), context_);
+}
+
+}  // namespace Tarvio::Engine

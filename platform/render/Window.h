@@ -1,0 +1,65 @@
+#pragma once
+// The game's window and its OpenGL ES 3.0 context (SDL2). On a machine without a display the
+// window is an offscreen surface (SDL's "offscreen" video driver on EGL), which draws and reads
+// back exactly like a real one, so tests and servers render the same frames a player sees.
+// Only the ES 3.0 feature set is used, whatever version the driver hands out: phones lack more.
+
+#include <memory>
+#include <string>
+
+#include "platform/math/Math.h"
+
+namespace Tarvio::Engine {
+
+class Input;
+
+struct WindowConfig {
+  std::string title = "Tarvio";
+  /// Window size in pixels; portrait like a phone.
+  int width = 720;
+  int height = 1560;
+  bool resizable = true;
+  bool vsync = true;
+  /// Draw into an offscreen surface even when a display is there. Without a display (no
+  /// DISPLAY or WAYLAND_DISPLAY, no SDL_VIDEODRIVER set) the window is offscreen anyway.
+  bool offscreen = false;
+  /// Multisampling of the window's surface (0 or 1: none); refused values fall back to none.
+  int msaaSamples = 4;
+};
+
+class Window {
+ public:
+  /// Opens the window and makes its context current; null, with `error` set, when SDL or the
+  /// GL driver refuses.
+  static std::unique_ptr<Window> Create(const WindowConfig& config, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// Size of the drawable surface in pixels.
+  int width() const;
+  int height() const;
+  bool offscreen() const { return offscreen_; }
+  /// The GL_VERSION and GL_RENDERER strings.
+  const std::string& glVersion() const { return glVersion_; }
+  const std::string& glRenderer() const { return glRenderer_; }
+
+  /// Hands every pending window event to `input` (keys, pointer, touch, text, gamepads,
+  /// resizes) through `filter` first: an event the filter returns true for is not passed on.
+  /// Returns false once the window was asked to close.
+  bool PumpEvents(Input& input, bool (*filter)(const void* sdlEvent, void* user) = nullptr,
+                  void* user = nullptr);
+  bool closeRequested() const { return closeRequested_; }
+  void SwapBuffers();
+  void MakeCurrent();
+
+ private:
+  Window() = default;
+  void* window_ = nullptr;   // SDL_Window*
+  void* context_ = nullptr;  // SDL_GLContext
+  bool offscreen_ = false;
+  bool closeRequested_ = false;
+  std::string glVersion_, glRenderer_;
+};
+
+}  // namespace Tarvio::Engine
