@@ -1,5 +1,6 @@
 // The Tarvio program: command line, world assembly and the frame loop, windowed or headless.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -22,6 +22,7 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/Renderer.h"
 #include "platform/sdk/SdkServices.h"
 
 namespace {
@@ -38,6 +39,7 @@ struct Options {
   int frames = -1;  // -1: run until asked to quit
   std::string dataDir;
   uint64_t seed = 1;
+  std::string screenshot;
   bool autoplay = false;
   Tarvio::App::AutoplayConfig bot;
 };
@@ -82,9 +84,23 @@ int Run(const Options& opt) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  // A window unless headless; a headless run that wants a screenshot draws offscreen.
+  Renderer* renderer = nullptr;
+  if (!opt.headless || !opt.screenshot.empty()) {
+    RendererConfig rc;
+    rc.window.offscreen = opt.headless;
+    renderer = Renderer::Open(world, rc);
+    if (!renderer) {
+      Log::Error(opt.headless ? "Cannot draw offscreen for the screenshot"
+                              : "Cannot open a window; --headless runs without one");
+      return 7;
+    }
+  }
+
   // Headless frames are a fixed 1/60 s of game and real time, so a seeded run repeats exactly;
-  // windowed frames follow the wall clock.
+  // windowed frames follow the wall clock (the swap waits for the display).
   constexpr double kFrame = 1.0 / 60.0;
+  constexpr double kLongestFrame = 0.1;  // a stall (a dragged window) is not a leap in game time
   std::optional<Tarvio::App::Autoplay> bot;
   if (opt.autoplay) bot.emplace(world, opt.bot);
   auto last = std::chrono::steady_clock::now();
@@ -93,15 +109,22 @@ int Run(const Options& opt) {
       bot->Update();
       if (bot->outcome() != Tarvio::App::Autoplay::Outcome::Running) break;
     }
+    if (renderer && !renderer->PollEvents()) break;  // the window was closed
     if (opt.headless) {
       world.Step(kFrame);
       continue;
     }
-    auto next = last + std::chrono::duration<double>(kFrame);
-    std::this_thread::sleep_until(next);
     auto now = std::chrono::steady_clock::now();
-    world.Step(std::chrono::duration<double>(now - last).count());
+    double dt = std::chrono::duration<double>(now - last).count();
     last = now;
+    world.Step(std::min(std::max(dt, 1e-4), kLongestFrame));
+  }
+  int result = 0;
+  if (renderer && !opt.screenshot.empty()) {
+    if (renderer->Screenshot(opt.screenshot))
+      Log::Info("Screenshot: " + opt.screenshot);
+    else
+      result = 7;
   }
   world.SendApplicationQuit();
   prefs->Save();
@@ -110,11 +133,7 @@ int Run(const Options& opt) {
     Log::Error("Autoplay gave up: " + bot->reason());
     return 5;
   }
-  if (bot && bot->outcome() == Tarvio::App::Autoplay::Outcome::Running) {
-    Log::Error("Autoplay stopped before winning " + std::to_string(opt.bot.levels) + " levels");
-    return 6;
-  }
-  return 0;
+  return result;
 }
 
 }  // namespace
@@ -129,6 +148,8 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", opt.dataDir,
                  "Folder for the saved game (default: the user's data folder)");
   app.add_option("--seed", opt.seed, "Seed of the random source");
+  app.add_option("--screenshot", opt.screenshot,
+                 "Write the last frame drawn to this PNG file (offscreen when --headless)");
   app.add_flag("--autoplay", opt.autoplay,
                "Let a bot play through the on-screen controls; prints one line per level");
   auto* levels = app.add_option("--levels", opt.bot.levels,
