@@ -1,0 +1,140 @@
+// The real game drawn offscreen, looked at as a person would: the home screen and a frame of a
+// level are not blank, the buttons and bars are drawn where the layout puts them, and the
+// player's monster is on screen.
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "game/combat/Monster.h"
+#include "game/combat/Player.h"
+#include "game/core/Game.h"
+#include "game/core/MenuGame.h"
+#include "game/core/MenuHome.h"
+#include "game/core/PlayerUI.h"
+#include "platform/camera/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace Tarvio::testing {
+namespace {
+
+using Engine::Color;
+using Engine::RenderedImage;
+
+constexpr int kWidth = 360;
+constexpr int kHeight = 780;
+
+float Distance(Color a, Color b) {
+  return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+}
+
+class GameScreenshotTest : public GameWorldTest {
+ protected:
+  void SetUp() override {
+    Build();
+    Engine::RendererConfig config;
+    config.window.offscreen = true;
+    config.window.width = kWidth;
+    config.window.height = kHeight;
+    config.window.vsync = false;
+    renderer = Engine::Renderer::Open(*world, config);
+    if (!renderer) {
+      std::string error;
+      if (!Engine::Window::Create(config.window, &error))
+        GTEST_SKIP() << "no OpenGL ES 3.0 context on this machine: " << error;
+      FAIL() << "the renderer failed on a working GL context";
+    }
+    Frames(30);  // Home, its tweens settled
+  }
+
+  /// Distinct colours over a coarse grid: a blank or single-colour frame has one or two.
+  static size_t Variety(const RenderedImage& image) {
+    std::set<int> seen;
+    for (int y = 0; y < image.height; y += 13)
+      for (int x = 0; x < image.width; x += 13) {
+        Color c = image.At(x, y);
+        seen.insert(static_cast<int>(c.r * 15) * 256 + static_cast<int>(c.g * 15) * 16 +
+                    static_cast<int>(c.b * 15));
+      }
+    return seen.size();
+  }
+
+  /// A good share of the pixels inside `image`'s rectangle show its tint (over a white sprite;
+  /// icons and labels on top cover the rest).
+  static void ExpectDrawnAt(const RenderedImage& shot, Engine::Image* image, const char* what) {
+    ASSERT_NE(image, nullptr) << what;
+    auto* rt = image->gameObject().GetComponent<Engine::RectTransform>();
+    ASSERT_NE(rt, nullptr) << what;
+    Engine::Rect r = rt->screenRect();
+    ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= kWidth && r.yMax() <= kHeight)
+        << what << " is off screen";
+    int match = 0, total = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x, ++total)
+        match += Distance(shot.At(x, y), image->color()) < 0.2f;
+    ASSERT_GT(total, 0) << what << " has no area";
+    EXPECT_GT(static_cast<float>(match) / static_cast<float>(total), 0.2f)
+        << what << ": only " << match << " of " << total << " pixels show its colour";
+  }
+
+  Engine::Renderer* renderer = nullptr;
+};
+
+TEST_F(GameScreenshotTest, TheHomeScreenShowsItsPlayButtonOverTheStand) {
+  RenderedImage shot = renderer->ReadPixels();
+  ASSERT_EQ(shot.width, kWidth);
+  ASSERT_EQ(shot.height, kHeight);
+  EXPECT_GT(Variety(shot), 20u) << "the home screen looks blank";
+  Game& game = *KPBehaviour::GAME;
+  ASSERT_TRUE(game.menuHome && game.menuHome->bPlay);
+  ExpectDrawnAt(shot, game.menuHome->bPlay->gameObject().GetComponent<Engine::Image>(),
+                "the Play button");
+}
+
+TEST_F(GameScreenshotTest, ALevelFrameShowsTheHudAndThePlayersMonster) {
+  Game& game = *KPBehaviour::GAME;
+  game.state(Game::States::Playing);
+  Frames(40);
+  RenderedImage shot = renderer->ReadPixels();
+  EXPECT_GT(Variety(shot), 20u) << "the level looks blank";
+
+  PlayerUI* ui = game.menuGame ? game.menuGame->playerUI.Get() : nullptr;
+  ASSERT_NE(ui, nullptr);
+  ExpectDrawnAt(shot, ui->bg.Get(), "spell button 0");
+  ExpectDrawnAt(shot, ui->sliderHPImage.Get(), "the health bar's fill");
+
+  // The monster: where the camera projects it, the picture changes when it is hidden.
+  Monster* monster = KPBehaviour::PLAYER->currentMonster.Get();
+  ASSERT_NE(monster, nullptr);
+  Engine::Camera* camera = Engine::Camera::main(*world);
+  ASSERT_NE(camera, nullptr);
+  Engine::Vec3 p = camera->WorldToScreenPoint(monster->transform().position() +
+                                              Engine::Vec3{0, 0.5f, 0});
+  ASSERT_GT(p.z, 0) << "the monster is behind the camera";
+  ASSERT_TRUE(p.x > 0 && p.y > 0 && p.x < kWidth && p.y < kHeight)
+      << "the monster projects off screen at (" << p.x << ", " << p.y << ")";
+  auto patch = [&](const RenderedImage& img) {
+    Color sum{0, 0, 0, 0};
+    int n = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx, ++n) {
+        Color c = img.At(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy);
+        sum = sum + c;
+      }
+    return sum * (1.0f / static_cast<float>(n));
+  };
+  Color with = patch(shot);
+  for (auto& skin : monster->skinEvolution)
+    if (skin) skin->SetActive(false);
+  Color without = patch(renderer->ReadPixels());
+  EXPECT_GT(Distance(with, without), 0.15f) << "nothing of the monster is drawn where it stands";
+}
+
+}  // namespace
+}  // namespace Tarvio::testing
