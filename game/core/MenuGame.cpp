@@ -13,6 +13,7 @@
 #include "game/core/PlayerUI.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/tween/Tweens.h"
 
 namespace Tarvio {
@@ -99,6 +100,16 @@ void MenuGame::LevelUp() {
   // Lies flat on the ground under the player; it goes with the map.
   Engine::Instantiate(*visual, p->transform().position() + Engine::Vec3{0, 1, 0},
                       Engine::Quat::Euler(-90, 0, 0), map ? &map->transform() : nullptr);
+}
+
+void MenuGame::OnUpdate() {
+  Engine::Input& input = Engine::Input::Of(world());
+  if (!input.GetKeyDown(Engine::Key::Escape) &&
+      !input.GetGamepadButtonDown(Engine::GamepadButton::B) &&
+      !input.GetGamepadButtonDown(Engine::GamepadButton::Back))
+    return;
+  Engine::Button* back = bBack.Get();
+  if (back && back->gameObject().activeInHierarchy()) back->Press();
 }
 
 }  // namespace Tarvio

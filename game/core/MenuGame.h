@@ -28,6 +28,8 @@ class MenuGame : public AMenu {
 
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnStart() override;
+  /// Escape (or a gamepad's B or Back) presses the Back button while it is shown.
+  void OnUpdate() override;
   void OnReset() override;
 };
 

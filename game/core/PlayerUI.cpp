@@ -23,6 +23,9 @@ constexpr float kNoCoolDownSeconds = 1.0f;
 constexpr Engine::Color kGrey{0.5f, 0.5f, 0.5f, 1};
 constexpr const char* kTriggers[3] = {"attack", "BigAttack", "AttackEvolve"};
 constexpr Engine::Key kKeys[3] = {Engine::Key::X, Engine::Key::C, Engine::Key::V};
+// A gamepad's face buttons cast the same three spells (B is kept for going back).
+constexpr Engine::GamepadButton kPadButtons[3] = {
+    Engine::GamepadButton::A, Engine::GamepadButton::X, Engine::GamepadButton::Y};
 
 Engine::Tween ColorTo(Engine::Graphic& g, Engine::Color to, float duration) {
   Engine::Ref<Engine::Graphic> ref(&g);
@@ -110,7 +113,7 @@ void PlayerUI::OnStart() {
 void PlayerUI::OnUpdate() {
   Engine::Input& input = Engine::Input::Of(world());
   for (int i = 0; i < kSlots; ++i) {
-    if (!input.GetKeyDown(kKeys[i])) continue;
+    if (!input.GetKeyDown(kKeys[i]) && !input.GetGamepadButtonDown(kPadButtons[i])) continue;
     // A key is a click on its button: a locked, cooling or hidden button ignores it too.
     if (Engine::Button* b = Slot(i).button)
       b->Press();

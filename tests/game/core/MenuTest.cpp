@@ -26,6 +26,7 @@
 #include "game/core/PlayerUI.h"
 #include "game/core/SliderLevelMap.h"
 #include "platform/core/Log.h"
+#include "platform/input/Input.h"
 #include "platform/core/World.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -245,6 +246,20 @@ TEST_F(MenuTest, BackSavesTheMonsterAndReturnsHomeWhenTheOfferCompletes) {
   Click(inLevel->bBack);
   EXPECT_EQ(game->state(), States::Home);
   EXPECT_EQ(probe->resets, resets + 1);
+  EXPECT_TRUE(SavedHero());
+}
+
+TEST_F(MenuTest, EscapeGoesBackOnlyWhileTheBackButtonIsShown) {
+  Build();
+  game->state(States::Playing);
+  inLevel->bBack->gameObject().SetActive(false);  // a boss fight cannot be left
+  Engine::InputInjector(*world).TapKey(Engine::Key::Escape);
+  Frames(1);
+  EXPECT_EQ(game->state(), States::Playing);
+  inLevel->bBack->gameObject().SetActive(true);
+  Engine::InputInjector(*world).TapKey(Engine::Key::Escape);
+  Frames(1);
+  EXPECT_EQ(game->state(), States::Home);
   EXPECT_TRUE(SavedHero());
 }
 

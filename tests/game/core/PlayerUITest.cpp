@@ -169,6 +169,26 @@ TEST_F(PlayerUITest, PressingXTwiceStartsOneAttack) {
   EXPECT_FALSE(player->OnAttack);
 }
 
+TEST_F(PlayerUITest, GamepadFaceButtonsCastTheThreeSlotsAsTheirKeysDo) {
+  auto press = [&](Engine::GamepadButton b) {
+    Engine::InputInjector in(world);
+    in.SetGamepadButton(b, true);
+    in.SetGamepadButton(b, false);
+    world.RunFrames(1, kFrame);
+  };
+  press(Engine::GamepadButton::A);
+  EXPECT_TRUE(animator->IsTriggerSet("attack"));
+  EXPECT_EQ(action->currentSpell.Get(), monster->spellList[0].Get());
+  // A held-back slot ignores its button as it ignores its key; B is not a spell.
+  HitFrame();
+  animator->ResetTrigger("attack");
+  press(Engine::GamepadButton::A);
+  press(Engine::GamepadButton::B);
+  EXPECT_FALSE(player->OnAttack);
+  press(Engine::GamepadButton::X);
+  EXPECT_TRUE(animator->IsTriggerSet("BigAttack"));
+}
+
 TEST_F(PlayerUITest, ButtonsRecoverAfterTheCoolDownOrAfterOneSecondWithTheBonus) {
   struct Case {
     const char* what;
