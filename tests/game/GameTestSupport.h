@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/haptics/Haptics.h"
+#include "platform/physics/Physics.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/resources/Resources.h"
 #include "tests/support/ScratchDir.h"
@@ -92,8 +94,8 @@ class GameWorldTest : public ::testing::Test {
     WriteSilentWav(assets / "Sounds" / "Effects" / "Lose.wav");
   }
 
-  /// Builds the hub and the main scene; the first frame has not run yet.
-  void Build() {
+  /// A world on the test assets with silent audio and the kit's hub, but no scene.
+  void StartWorldWithHub() {
     PrepareAssets();
     RegisterGameComponents();
     world = std::make_unique<Engine::World>();
@@ -104,6 +106,23 @@ class GameWorldTest : public ::testing::Test {
     silent.nullBackend = true;
     Engine::Audio::Open(*world, silent);
     hub = Thornbell::KPBootstrapper::ExecuteKPManager(*world);
+  }
+
+  /// For focused tests that build their own objects: the hub with its sound effects on, a
+  /// silent clip for each name in `clips`, and physics without gravity. Check `hub` after.
+  void StartHubWorld(std::initializer_list<const char*> clips) {
+    PrepareAssets();
+    for (const char* clip : clips)
+      WriteSilentWav(assets / "Sounds" / "Effects" / (std::string(clip) + ".wav"));
+    StartWorldWithHub();
+    if (!hub) return;
+    hub->kpConfig()->SoundEffect = true;
+    Engine::Physics::Of(*world).gravity({0, 0, 0});
+  }
+
+  /// Builds the hub and the main scene; the first frame has not run yet.
+  void Build() {
+    StartWorldWithHub();
     ASSERT_NE(hub, nullptr) << logs.lines().size();
     // The effects and haptics switches of the shipped configuration do not matter here.
     hub->kpConfig()->SoundEffect = true;

@@ -25,19 +25,8 @@ using States = Game::States;
 class MonsterTest : public GameWorldTest {
  protected:
   void SetUp() override {
-    PrepareAssets();
-    WriteSilentWav(assets / "Sounds" / "Effects" / "Monster1.wav");
-    RegisterGameComponents();
-    world = std::make_unique<Engine::World>();
-    Thornbell::ADataManager::Use(store.store.get());
-    Engine::Resources::Of(*world).SetRoot(assets);
-    Engine::AudioConfig silent;
-    silent.nullBackend = true;
-    Engine::Audio::Open(*world, silent);
-    hub = Thornbell::KPBootstrapper::ExecuteKPManager(*world);
+    StartHubWorld({"Monster1"});
     ASSERT_NE(hub, nullptr);
-    hub->kpConfig()->SoundEffect = true;
-    Engine::Physics::Of(*world).gravity({0, 0, 0});
     data = world->CreateObject("Data")->AddComponent<DataManager>();
     game = world->CreateObject("Game")->AddComponent<Game>();
     player = world->CreateObject("Player")->AddComponent<Player>();

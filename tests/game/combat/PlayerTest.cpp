@@ -51,20 +51,8 @@ std::shared_ptr<const Engine::AnimatorController> WalkController() {
 class PlayerTest : public GameWorldTest {
  protected:
   void SetUp() override {
-    PrepareAssets();
-    for (const char* clip : {"Punch1", "Punch2", "Punch3", "Monster1", "LevelUp"})
-      WriteSilentWav(assets / "Sounds" / "Effects" / (std::string(clip) + ".wav"));
-    RegisterGameComponents();
-    world = std::make_unique<Engine::World>();
-    Thornbell::ADataManager::Use(store.store.get());
-    Engine::Resources::Of(*world).SetRoot(assets);
-    Engine::AudioConfig silent;
-    silent.nullBackend = true;
-    Engine::Audio::Open(*world, silent);
-    hub = Thornbell::KPBootstrapper::ExecuteKPManager(*world);
+    StartHubWorld({"Punch1", "Punch2", "Punch3", "Monster1", "LevelUp"});
     ASSERT_NE(hub, nullptr);
-    hub->kpConfig()->SoundEffect = true;
-    Engine::Physics::Of(*world).gravity({0, 0, 0});
 
     data = world->CreateObject("Data")->AddComponent<DataManager>();
     game = world->CreateObject("Game")->AddComponent<Game>();

@@ -52,21 +52,8 @@ class CombatWorldTest : public GameWorldTest {
   static constexpr int kFullHp = 100000;
 
   void SetUp() override {
-    PrepareAssets();
-    for (const char* clip :
-         {"Punch1", "Punch2", "Punch3", "Encounter", "Zap", "Zap1", "Zap2", "Zap3", "Boom"})
-      WriteSilentWav(assets / "Sounds" / "Effects" / (std::string(clip) + ".wav"));
-    RegisterGameComponents();
-    world = std::make_unique<Engine::World>();
-    Thornbell::ADataManager::Use(store.store.get());
-    Engine::Resources::Of(*world).SetRoot(assets);
-    Engine::AudioConfig silent;
-    silent.nullBackend = true;
-    Engine::Audio::Open(*world, silent);
-    hub = Thornbell::KPBootstrapper::ExecuteKPManager(*world);
+    StartHubWorld({"Punch1", "Punch2", "Punch3", "Encounter", "Zap", "Zap1", "Zap2", "Zap3", "Boom"});
     ASSERT_NE(hub, nullptr);
-    hub->kpConfig()->SoundEffect = true;
-    Engine::Physics::Of(*world).gravity({0, 0, 0});
   }
 
   /// The player far from everything, its monster at `level` with plenty of hit points.

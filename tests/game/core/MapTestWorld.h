@@ -36,21 +36,8 @@ class LevelWorldTest : public GameWorldTest {
   using Vec3 = Engine::Vec3;
 
   void SetUp() override {
-    PrepareAssets();
-    for (const char* clip : {"Coin", "GainXp", "Heal", "Harvest1", "Harvest2", "Harvest3",
-                             "Harvest4", "Harvest5", "ButtonPush"})
-      WriteSilentWav(assets / "Sounds" / "Effects" / (std::string(clip) + ".wav"));
-    RegisterGameComponents();
-    world = std::make_unique<Engine::World>();
-    Thornbell::ADataManager::Use(store.store.get());
-    Engine::Resources::Of(*world).SetRoot(assets);
-    Engine::AudioConfig silent;
-    silent.nullBackend = true;
-    Engine::Audio::Open(*world, silent);
-    hub = Thornbell::KPBootstrapper::ExecuteKPManager(*world);
+    StartHubWorld({"Coin", "GainXp", "Heal", "Harvest1", "Harvest2", "Harvest3", "Harvest4", "Harvest5", "ButtonPush"});
     ASSERT_NE(hub, nullptr);
-    hub->kpConfig()->SoundEffect = true;
-    Engine::Physics::Of(*world).gravity({0, 0, 0});
   }
 
   void SetSavedLevel(int level) { store.store->SetInt("LEVEL1", level); }
