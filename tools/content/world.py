@@ -103,7 +103,7 @@ def tmpl(path):
     return {"template": path}
 
 
-def material(color, shading=None, emission=None, texture=None):
+def material(color, shading=None, emission=None, texture=None, tiling=None):
     m = {"color": list(color)}
     if shading:
         m["shading"] = shading
@@ -111,15 +111,17 @@ def material(color, shading=None, emission=None, texture=None):
         m["emission"] = emission
     if texture:
         m["texture"] = texture
+    if tiling:
+        m["textureScale"] = list(tiling)
     return m
 
 
 def mesh(shape, size, color, center=None, shading=None, emission=None, texture=None,
-         shadows=None):
+         shadows=None, tiling=None):
     c = {"type": "MeshRenderer", "mesh": shape, "size": list(size)}
     if center is not None:
         c["center"] = list(center)
-    c["materials"] = [material(color, shading, emission, texture)]
+    c["materials"] = [material(color, shading, emission, texture, tiling)]
     if shadows is not None:
         c["castShadows"] = shadows
     return c
@@ -390,10 +392,157 @@ def prop_dead_zone():
 
 
 def prop_stand():
+    # The pedestal's outer ring turns slowly under the monster shown at home; the studs in two
+    # colours make the turning visible.
+    studs = []
+    for i in range(8):
+        a = 2 * math.pi * i / 8
+        color = [1, 0.82, 0.35, 1] if i % 2 == 0 else [0.55, 0.75, 0.95, 1]
+        studs.append(part("Stud%d" % i, "sphere", [0.2, 0.1, 0.2], color,
+                          pos=[math.cos(a) * 1.38, 0.05, math.sin(a) * 1.38], emission=0.3,
+                          shadows=False))
+    turntable = obj("Turntable", [comp("CameraRotation", Speed=[0, 12, 0])], [
+        part("Rim", "cylinder", [3.0, 0.06, 3.0], [0.7, 0.62, 0.5, 1], pos=[0, 0, 0],
+             shadows=False),
+    ] + studs, pos=[0, -0.02, 0])
     return obj("Stand", [], [
         part("Base", "cylinder", [2.6, 0.2, 2.6], [0.85, 0.8, 0.7, 1], pos=[0, -0.08, 0]),
-        fx("Ring", "cylinder", [3.0, 0.02, 3.0], [1, 0.9, 0.5, 0.4], pos=[0, 0.03, 0]),
+        turntable,
+        fx("Ring", "cylinder", [3.2, 0.02, 3.2], [1, 0.9, 0.5, 0.4], pos=[0, 0.03, 0]),
     ])
+
+
+# Scenery. None of it has a collider: it is seen, never walked into, and it stands where
+# nothing of the level goes (behind the walls, along their foot, above the heads).
+
+
+def round_sprite(name, diameter, color, pos=None, emission=0.5):
+    """A flat round glow facing its object's -z (the way a camera-facing parent turns it)."""
+    return fx(name, "cylinder", [diameter, 0.01, diameter], color, pos=pos, rot=[90, 0, 0],
+              emission=emission)
+
+
+def prop_windmill():
+    blades = []
+    for i in range(4):
+        blades.append(obj("Blade%d" % i, children=[
+            part("Arm", "box", [0.12, 2.3, 0.08], [0.45, 0.3, 0.17, 1], pos=[0, 1.15, 0]),
+            part("Sail", "box", [0.62, 1.7, 0.04], [0.95, 0.93, 0.85, 1], pos=[0.38, 1.35, 0],
+                 shading="Flat", emission=0.25),
+        ], rot=[0, 0, i * 90]))
+    sails = obj("Sails", [
+        comp("WheelController", rotateDirection=[0, 0, 1], rotateSpeed=40, isRotating=True),
+    ], [part("Hub", "sphere", [0.45, 0.45, 0.45], [0.4, 0.26, 0.14, 1])] + blades,
+        pos=[0, 4.3, 1.2])
+    vane = obj("Vane", [comp("Rotator", speed=35)], [
+        part("Pole", "cylinder", [0.06, 0.8, 0.06], [0.3, 0.3, 0.32, 1], pos=[0, 0.4, 0]),
+        part("Arrow", "box", [0.06, 0.06, 1.0], [0.3, 0.3, 0.32, 1], pos=[0, 0.72, 0.05]),
+        part("Tip", "cone", [0.2, 0.3, 0.2], [0.9, 0.3, 0.2, 1], pos=[0, 0.72, 0.62],
+             rot=[90, 0, 0]),
+        part("Tail", "box", [0.04, 0.36, 0.34], [0.9, 0.3, 0.2, 1], pos=[0, 0.72, -0.42]),
+    ], pos=[0, 5.6, 0])
+    return obj("Windmill", [], [
+        part("Tower", "cylinder", [2.1, 4.4, 2.1], [0.92, 0.86, 0.74, 1], pos=[0, 2.2, 0]),
+        part("Band", "cylinder", [2.2, 0.2, 2.2], [0.6, 0.42, 0.25, 1], pos=[0, 3.2, 0]),
+        part("Door", "box", [0.7, 1.2, 0.1], [0.45, 0.3, 0.17, 1], pos=[0, 0.6, 1.03]),
+        part("Window", "box", [0.45, 0.45, 0.1], [0.3, 0.45, 0.6, 1], pos=[0, 2.6, 1.03],
+             emission=0.2),
+        part("Roof", "cone", [2.7, 1.5, 2.7], [0.72, 0.28, 0.2, 1], pos=[0, 5.1, 0]),
+        sails, vane,
+    ])
+
+
+def prop_waterfall():
+    # Faces -z. The sheet's front face runs its texture's v upward, so a positive scroll makes
+    # the water fall.
+    water = [0.45, 0.72, 1, 0.9]
+    paddles = []
+    for i in range(8):
+        paddles.append(obj("Paddle%d" % i, children=[
+            part("Board", "box", [0.14, 0.55, 0.5], [0.5, 0.34, 0.18, 1], pos=[0, 1.0, 0]),
+        ], rot=[0, 0, i * 45]))
+    wheel = obj("WaterWheel", [], [
+        part("Axle", "cylinder", [0.25, 0.9, 0.25], [0.3, 0.3, 0.32, 1], rot=[90, 0, 0]),
+        obj("Wheel", [
+            comp("WheelController", rotateDirection=[0, 0, 1], rotateSpeed=-50, isRotating=True),
+        ], [part("RimFront", "cylinder", [2.3, 0.08, 2.3], [0.42, 0.28, 0.15, 1],
+                 pos=[0, 0, -0.26], rot=[90, 0, 0]),
+            part("RimBack", "cylinder", [2.3, 0.08, 2.3], [0.42, 0.28, 0.15, 1],
+                 pos=[0, 0, 0.26], rot=[90, 0, 0]),
+            part("Spoke0", "box", [2.1, 0.12, 0.1], [0.5, 0.34, 0.18, 1]),
+            part("Spoke1", "box", [0.12, 2.1, 0.1], [0.5, 0.34, 0.18, 1])] + paddles),
+    ], pos=[2.9, 2.8, -0.7])
+    # Its far end (+z) turned to the cliff and raised, so the water runs down to the wheel.
+    chute = obj("Chute", [
+        mesh("box", [0.5, 0.08, 1.7], water, texture="Textures/Water", shadows=False),
+        comp("MaterialMover", scrollSpeed=0.8),
+    ], pos=[2.1, 4.25, -0.7], rot=[-20, -90, 0])
+    mist = obj("Mist", [comp("BillboardFX")], [
+        round_sprite("Puff%d" % i, d, [1, 1, 1, 0.3], pos=[x, y, 0], emission=0.6)
+        for i, (x, y, d) in enumerate([(-0.6, 0.3, 1.4), (0.5, 0.1, 1.2), (0, 0.7, 1.0)])
+    ], pos=[0, 2.5, -0.6])
+    return obj("Waterfall", [], [
+        part("Cliff", "rounded_box", [9, 7, 3], [0.62, 0.6, 0.58, 1], pos=[0, 3.5, 1.5]),
+        part("CliffL", "rounded_box", [3.5, 5, 2.6], [0.56, 0.55, 0.55, 1], pos=[-4.5, 2.5, 1.0],
+             rot=[0, 12, 0]),
+        part("CliffR", "rounded_box", [3.2, 4.2, 2.4], [0.66, 0.63, 0.6, 1],
+             pos=[4.6, 2.1, 1.1], rot=[0, -10, 0]),
+        part("Moss", "rounded_box", [9.2, 0.5, 3.2], [0.32, 0.6, 0.3, 1], pos=[0, 7.1, 1.5]),
+        obj("Sheet", [
+            mesh("box", [2.6, 7.4, 0.16], water, center=[0, 3.7, 0], texture="Textures/Water",
+                 shadows=False),
+            comp("MaterialMover", scrollSpeed=0.6),
+        ], pos=[0, 0, -0.12]),
+        part("Lip", "box", [2.8, 0.18, 0.5], [0.92, 0.97, 1, 0.9], pos=[0, 7.3, -0.1],
+             shading="Unlit", shadows=False),
+        wheel, chute, mist,
+    ])
+
+
+CRYSTAL_COLORS = [[0.45, 0.75, 1, 1], [0.95, 0.5, 0.85, 1], [0.5, 0.95, 0.6, 1],
+                  [0.75, 0.55, 1, 1]]
+
+
+def crystal(name, color, pos, spin=60):
+    """A spinning gem over a rock with a glint that keeps facing the camera; built in place,
+    since each map gives it its own colour."""
+    gem = obj("Gem", [comp("Rotator", speed=spin)], [
+        part("Top", "cone", [0.6, 0.75, 0.6], color, pos=[0, 0.37, 0], shading="Flat",
+             emission=0.45),
+        part("Bottom", "cone", [0.6, 0.55, 0.6], color, pos=[0, -0.27, 0], rot=[180, 0, 0],
+             shading="Flat", emission=0.45),
+    ], pos=[0, 1.5, 0])
+    glint = obj("Glint", [comp("BillboardFX")], [
+        fx("RayA", "quad", [0.8, 0.06, 0.01], [1, 1, 1, 0.75], emission=1.0),
+        fx("RayB", "quad", [0.06, 0.8, 0.01], [1, 1, 1, 0.75], emission=1.0),
+    ], pos=[0.15, 1.8, 0], rot=[0, 0, 45])
+    shards = [part("Shard%d" % i, "cone", [0.3, h, 0.3], color, pos=[x, h / 2 + 0.1, z],
+                   rot=[rx, 0, rz], shading="Flat", emission=0.2)
+              for i, (x, z, h, rx, rz) in enumerate([(0.35, 0.1, 0.7, 10, -20),
+                                                    (-0.3, 0.2, 0.55, -8, 25),
+                                                    (0.05, -0.35, 0.45, -25, 0)])]
+    return obj(name, [], [
+        part("Rock", "sphere", [1.1, 0.5, 1.0], [0.45, 0.44, 0.46, 1], pos=[0, 0.15, 0]),
+    ] + shards + [gem, glint], pos=pos)
+
+
+def lantern(name, pos, drift):
+    """A sky lantern let go when the level is laid out: it drifts up and away at `drift` units
+    a second, its glow turned the way the camera looks."""
+    halo = obj("Halo", [comp("LookCamera")], [
+        round_sprite("Glow", 1.3, [1, 0.7, 0.3, 0.25], emission=0.8),
+    ])
+    return obj(name, [
+        comp("Floating", PositionDirection=list(drift), PositionMult=[0, 0, 0]),
+    ], [
+        part("Paper", "cylinder", [0.45, 0.62, 0.45], [1, 0.62, 0.3, 0.95], shading="Unlit",
+             emission=0.6, shadows=False),
+        part("Cap", "cylinder", [0.5, 0.05, 0.5], [0.7, 0.3, 0.15, 1], pos=[0, 0.33, 0],
+             shadows=False),
+        part("Flame", "sphere", [0.14, 0.2, 0.14], [1, 0.95, 0.5, 1], pos=[0, -0.26, 0],
+             shading="Unlit", emission=1.0, shadows=False),
+        halo,
+    ], pos=pos)
 
 
 # --------------------------------------------------------------------------------------------
@@ -632,11 +781,13 @@ def build_map(plan):
     stream_z = None
     if plan.bridge:
         stream_z = round((enemy_end + 9) / 2 + 2.5, 2)
+        # Laid along its local z (turned across the map) so the scroll runs with the stream;
+        # one tile of water every three units.
         children.append(obj("Stream", [
-            mesh("box", [w, 0.03, 3.0], [0.3, 0.6, 0.95, 0.85], center=[0, 0.015, 0],
-                 texture="Textures/Water", shadows=False),
+            mesh("box", [3.0, 0.03, w], [0.3, 0.6, 0.95, 0.85], center=[0, 0.015, 0],
+                 texture="Textures/Water", shadows=False, tiling=[1, round(w / 3.0, 3)]),
             comp("MaterialMover", scrollSpeed=0.35),
-        ], pos=[0, 0, stream_z]))
+        ], pos=[0, 0, stream_z], rot=[0, 90, 0]))
         children.append(prefab("Props/Bridge", "Bridge", pos=[0, 0, stream_z]))
         plate = (4.0, round(stream_z - 5, 2))
         children.append(prefab("Props/PressurePlate", "PressurePlate", pos=[plate[0], 0, plate[1]],
@@ -675,7 +826,77 @@ def build_map(plan):
         children.append(prefab("Boss/Boss", "Boss", pos=[0, 0, boss_z], rot=[0, 180, 0]))
         children.append(prefab("Props/Stand", "BossArena", pos=[0, 0, boss_z], scale=[4, 1, 4]))
 
+    children.append(scenery(plan, trees, grass + heals, boss_z))
+
     return obj("Map%d" % plan.index, [comp("Map", healsRoot="Heals")], children)
+
+
+def scenery(plan, trees, ground_props, boss_z):
+    """What only decorates the map: behind the south wall (the backdrop of the home screen), a
+    windmill and rising lanterns; behind the north wall a waterfall where no stream crosses the
+    map; crystals along the foot of the side walls; lanterns let go along the way. Its own
+    random generator, so the level's layout does not depend on it."""
+    rng = random.Random(5000 + plan.index)
+    w, far = plan.width, plan.length
+    half = w / 2
+    items = []
+
+    windmill_x = None
+    if plan.index % 3 != 2:
+        windmill_x = -1.9 if plan.index % 2 == 0 else 1.9
+        items.append(prefab("Props/Windmill", "Windmill", pos=[windmill_x, 0, NEAR_Z - 3.2],
+                            rot=[0, 15 if windmill_x < 0 else -15, 0]))
+    for i in range(3):
+        for _ in range(30):
+            x = round(rng.uniform(-3.5, 3.5), 2)
+            if windmill_x is None or abs(x - windmill_x) > 1.8:
+                break
+        items.append(lantern("HomeLantern%d" % i,
+                             [x, round(rng.uniform(2.4, 3.6), 2),
+                              round(NEAR_Z - rng.uniform(2.0, 4.5), 2)],
+                             [round(rng.uniform(-0.05, 0.05), 3),
+                              round(rng.uniform(0.12, 0.2), 3),
+                              round(-rng.uniform(0.03, 0.08), 3)]))
+
+    if not plan.bridge:
+        x = 0 if plan.boss else (w / 5 if plan.index % 2 == 0 else -w / 5)
+        items.append(prefab("Props/Waterfall", "Waterfall", pos=[round(x, 2), 0, far + 1.6]))
+
+    # A pair flanking the home stand, behind the monster shown there.
+    for i, side in enumerate((-1, 1)):
+        items.append(crystal("StandCrystal%d" % i,
+                             CRYSTAL_COLORS[(plan.index + 1 + i) % len(CRYSTAL_COLORS)],
+                             [side * 1.5, 0, -3.2], spin=side * 40))
+
+    taken = list(trees) + list(ground_props)
+    count = 2 + plan.index // 3
+    placed = 0
+    for _ in range(200):
+        if placed == count:
+            break
+        side = -1 if placed % 2 == 0 else 1
+        p = (round(side * (half - 0.85), 2), round(rng.uniform(NEAR_Z + 4, far - 4), 2))
+        if far_from(p, taken, 2.4):
+            taken.append(p)
+            items.append(crystal("Crystal%d" % placed,
+                                 CRYSTAL_COLORS[(plan.index + placed) % len(CRYSTAL_COLORS)],
+                                 [p[0], 0, p[1]], spin=rng.choice([-1, 1]) * rng.randint(45, 75)))
+            placed += 1
+    if boss_z is not None:
+        for i, side in enumerate((-1, 1)):
+            items.append(crystal("ArenaCrystal%d" % i, CRYSTAL_COLORS[3],
+                                 [side * 7.5, 0, boss_z + 2], spin=side * 50))
+
+    for i in range(2 + plan.index % 3):
+        side = -1 if i % 2 == 0 else 1
+        items.append(lantern("Lantern%d" % i,
+                             [round(side * (half - rng.uniform(2.0, 3.0)), 2),
+                              round(rng.uniform(1.3, 2.0), 2),
+                              round(rng.uniform(4, far - 6), 2)],
+                             [round(side * rng.uniform(0.01, 0.04), 3),
+                              round(rng.uniform(0.08, 0.14), 3), 0]))
+
+    return obj("Scenery", children=items)
 
 
 def boss_zone_template():
@@ -1113,6 +1334,8 @@ def files():
         "Props/Rock.json": prop_rock(),
         "Props/DeadZone.json": prop_dead_zone(),
         "Props/Stand.json": prop_stand(),
+        "Props/Windmill.json": prop_windmill(),
+        "Props/Waterfall.json": prop_waterfall(),
         "Boss/Boss.json": boss(),
         "Boss/Chest.json": boss_chest(),
         "Boss/Zone.json": boss_zone_template(),

@@ -104,7 +104,7 @@ TEST_F(PickupsTest, CoinsPayGoldTimesAnActiveBonusOncePerCoin) {
 
   gold->multiplier = 2;
   gold->isActive = true;
-  Currency* coin = Drop<Currency>({1, 0, 1}, 5);
+  Engine::Ref<Currency> coin(Drop<Currency>({1, 0, 1}, 5));
   coin->GetPickUp();
   coin->GetPickUp();  // a second pull of the same coin
   EXPECT_EQ(game->Currency(), before + 15);
@@ -113,7 +113,7 @@ TEST_F(PickupsTest, CoinsPayGoldTimesAnActiveBonusOncePerCoin) {
   Frames(1);
   EXPECT_TRUE(coin) << "kept 1.5 s";
   Frames(90);
-  EXPECT_FALSE(Engine::Ref<Currency>(coin)) << "destroyed after 1.5 s";
+  EXPECT_FALSE(coin) << "destroyed after 1.5 s";
 }
 
 TEST_F(PickupsTest, SpiritsFeedTheMonsterAndEveryEggTimesTheXpBonus) {
@@ -144,7 +144,7 @@ TEST_F(PickupsTest, TheSpherePullsLandedPickupsInAndCollectsThemWithinOneUnit) {
   Start();
   int before = game->Currency();
   Currency* close = Drop<Currency>({0.5f, 2, 0}, 1);   // within 1 unit already
-  Currency* near = Drop<Currency>({3.5f, 2, 0}, 10);   // inside the 4.5 sphere
+  Engine::Ref<Currency> near(Drop<Currency>({3.5f, 2, 0}, 10));  // inside the 4.5 sphere
   Currency* far = Drop<Currency>({20, 2, 0}, 100);     // outside it
   world->RunFrames(1, 1.0 / 60.0);
   EXPECT_FALSE(close->gameObject().activeSelf()) << "collected in the frame it was caught";
@@ -152,7 +152,7 @@ TEST_F(PickupsTest, TheSpherePullsLandedPickupsInAndCollectsThemWithinOneUnit) {
   float gap = Vec3::Distance(near->transform().position(), attraction->transform().position());
   EXPECT_LT(gap, 3.5f);
   Frames(240);
-  EXPECT_FALSE(near->gameObject().activeSelf());
+  EXPECT_FALSE(near) << "collected, and gone 1.5 s later";
   EXPECT_EQ(game->Currency(), before + 11);
   EXPECT_TRUE(far->gameObject().activeSelf()) << "never inside the sphere";
 }
@@ -161,7 +161,7 @@ TEST_F(PickupsTest, WinningWidensTheSphereToPullEverythingAndHomeNarrowsIt) {
   Start();
   auto* sphere = attraction->_sphereCollider.Get();
   ASSERT_NE(sphere, nullptr);
-  SpiritPEX* far = Drop<SpiritPEX>({30, 2, 20}, 7);  // 36 units away
+  Engine::Ref<SpiritPEX> far(Drop<SpiritPEX>({30, 2, 20}, 7));  // 36 units away
   Currency* beyond = Drop<Currency>({50, 2, 0}, 1);  // beyond 45
   game->state(States::Playing);
   Frames(10);
@@ -169,7 +169,7 @@ TEST_F(PickupsTest, WinningWidensTheSphereToPullEverythingAndHomeNarrowsIt) {
   game->Win();
   EXPECT_FLOAT_EQ(sphere->radius(), 45.0f);
   Frames(300);
-  EXPECT_FALSE(far->gameObject().activeSelf());
+  EXPECT_FALSE(far) << "pulled in, collected and gone";
   EXPECT_EQ(hero->xp, 7);
   EXPECT_TRUE(beyond->gameObject().activeSelf());
   game->state(States::Home);

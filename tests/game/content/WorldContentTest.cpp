@@ -36,6 +36,7 @@
 #include "game/core/PlayerUI.h"
 #include "game/core/ResourcesManager.h"
 #include "game/core/SliderLevelMap.h"
+#include "game/core/VisualBehaviours.h"
 #include "game/economy/CurrencyManager.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/anim/Animators.h"
@@ -43,6 +44,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -289,6 +291,66 @@ TEST_F(WorldContentTest, MapsHoldAFairReachableLevel) {
     for (MonsterAI* e : enemies) EXPECT_LT(Pos(e->gameObject()).z, Pos(zone).z);
   }
   EXPECT_GE(bridges, 2);
+}
+
+// The props that only move or turn for the eye: every kind is used somewhere, each one is set up
+// to show (a texture to scroll, a wheel switched on, a turning ring at the home stand), and none
+// of the scenery puts a collider in anyone's way.
+TEST_F(WorldContentTest, VisualBehavioursAreSeenAndStayOutOfTheWay) {
+  std::map<std::string, int> uses;
+  auto count = [&](GameObject& root) {
+    uses["MaterialMover"] += root.GetComponentsInChildren<MaterialMover>(true).size();
+    uses["Rotator"] += root.GetComponentsInChildren<Rotator>(true).size();
+    uses["WheelController"] += root.GetComponentsInChildren<WheelController>(true).size();
+    uses["CameraRotation"] += root.GetComponentsInChildren<CameraRotation>(true).size();
+    uses["Floating"] += root.GetComponentsInChildren<Floating>(true).size();
+    uses["BillboardFX"] += root.GetComponentsInChildren<BillboardFX>(true).size();
+    uses["LookCamera"] += root.GetComponentsInChildren<LookCamera>(true).size();
+    uses["GetWorldSpaceCamera"] += root.GetComponentsInChildren<GetWorldSpaceCamera>(true).size();
+  };
+  GameObject* scene = Load("Scenes/Main");
+  ASSERT_NE(scene, nullptr);
+  count(*scene);
+
+  for (int i = 0; i < kMaps; ++i) {
+    SCOPED_TRACE("Map" + std::to_string(i));
+    GameObject* map = Load("Maps/Map" + std::to_string(i));
+    ASSERT_NE(map, nullptr);
+    count(*map);
+
+    for (MaterialMover* m : map->GetComponentsInChildren<MaterialMover>(true)) {
+      auto* rend = m->gameObject().GetComponent<Engine::MeshRenderer>();
+      ASSERT_NE(rend, nullptr) << m->gameObject().name() << " has nothing to scroll";
+      ASSERT_NE(rend->material(), nullptr);
+      EXPECT_FALSE(rend->material()->texture.empty()) << m->gameObject().name();
+      EXPECT_NE(m->scrollSpeed, 0);
+    }
+    for (WheelController* w : map->GetComponentsInChildren<WheelController>(true)) {
+      EXPECT_TRUE(w->isRotating) << w->gameObject().name();
+      EXPECT_NE(w->rotateSpeed * w->rotateDirection.Magnitude(), 0) << w->gameObject().name();
+    }
+
+    // The turning ring sits at the home stand, where the shown monster stands.
+    const Engine::Vec3 stand = Pos(*map->FindDescendant("TemplateMonster"));
+    bool ringAtStand = false;
+    for (CameraRotation* c : map->GetComponentsInChildren<CameraRotation>(true))
+      ringAtStand |= (Pos(c->gameObject()) - stand).Magnitude() < 1.0f;
+    EXPECT_TRUE(ringAtStand);
+
+    // Scenery and the stand are seen, never touched; the lanterns rise, they never sink.
+    for (const char* name : {"Scenery", "Stand"}) {
+      GameObject* decor = map->FindDescendant(name);
+      ASSERT_NE(decor, nullptr) << name;
+      for (Engine::Collider* c : decor->GetComponentsInChildren<Engine::Collider>(true))
+        ADD_FAILURE() << "collider on " << c->gameObject().name() << " under " << name;
+    }
+    for (Floating* f : map->FindDescendant("Scenery")->GetComponentsInChildren<Floating>(true)) {
+      EXPECT_GT(f->PositionDirection.y, 0) << f->gameObject().name();
+      EXPECT_GE(f->PositionMult.y, 0) << f->gameObject().name();
+    }
+  }
+  for (const auto& [type, n] : uses) EXPECT_GT(n, 0) << type << " is used nowhere";
+  EXPECT_EQ(uses.size(), 8u);
 }
 
 TEST_F(WorldContentTest, MainSceneHoldsWhatTheGameReads) {
