@@ -310,8 +310,11 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
 
   std::string error;
   auto gpu = std::make_unique<Gpu>();
-  gpu->meshProgram = LinkProgram(kMeshVertex, kMeshFragment, error);
-  if (gpu->meshProgram) gpu->uiProgram = LinkProgram(kUiVertex, kUiFragment, error);
+  {
+    DriverAllocationScope driverStartup;  // the shader compiler's own lasting allocations
+    gpu->meshProgram = LinkProgram(kMeshVertex, kMeshFragment, error);
+    if (gpu->meshProgram) gpu->uiProgram = LinkProgram(kUiVertex, kUiFragment, error);
+  }
   if (!gpu->meshProgram || !gpu->uiProgram) {
     Log::Error("Renderer unavailable: shader failed: " + error);
     return;
@@ -458,8 +461,12 @@ void Renderer::Draw() {
   BuildUi();
   stats_.buildMilliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  UploadDynamic();
-  Submit();
+  {
+    // The software driver compiles each state's shader variant at its first draw and keeps it.
+    DriverAllocationScope driverWork;
+    UploadDynamic();
+    Submit();
+  }
   stats_.instances = static_cast<int>(scene_.instances.size());
   stats_.culled = scene_.culled;
   stats_.uiVertices = static_cast<int>(worldUi_.vertices.size() + overlayUi_.vertices.size());

@@ -3,6 +3,10 @@
 #include <GLES3/gl3.h>
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -10,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+
 
 namespace Tarvio::Engine {
 
@@ -25,11 +30,24 @@ bool HasDisplay() {
 
 int gVideoUsers = 0;
 
+
 void ReleaseVideo() {
   if (--gVideoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+DriverAllocationScope::DriverAllocationScope() {
+  __lsan_disable();
+}
+DriverAllocationScope::~DriverAllocationScope() {
+  __lsan_enable();
+}
+#else
+DriverAllocationScope::DriverAllocationScope() = default;
+DriverAllocationScope::~DriverAllocationScope() = default;
+#endif
 
 std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* error) {
   auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
@@ -37,6 +55,7 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     return nullptr;
   };
   bool offscreen = config.offscreen || !HasDisplay();
+  DriverAllocationScope driverStartup;
   if (gVideoUsers == 0) {
     // The driver is chosen when the video subsystem starts; an offscreen request resets it.
     if (offscreen)

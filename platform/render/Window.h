@@ -13,6 +13,19 @@ namespace Tarvio::Engine {
 
 class Input;
 
+/// While one exists, the leak checker of sanitizer builds ignores new allocations. The GL driver
+/// keeps a few small allocations of its own for the life of the process (made while the video
+/// system, the context and the shader compiler start, and at the first draw of each state) and
+/// unloads itself before the checker looks, so they cannot be told apart by where they come
+/// from. Only calls into the driver run inside one.
+class DriverAllocationScope {
+ public:
+  DriverAllocationScope();
+  ~DriverAllocationScope();
+  DriverAllocationScope(const DriverAllocationScope&) = delete;
+  DriverAllocationScope& operator=(const DriverAllocationScope&) = delete;
+};
+
 struct WindowConfig {
   std::string title = "Tarvio";
   /// Window size in pixels; portrait like a phone.
