@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/physics/DynamicPairBroadphase.h"
 
 namespace Tarvio::Engine {
 
@@ -23,19 +24,6 @@ Vec3 Ours(const btVector3& v) {
 Quat Ours(const btQuaternion& q) {
   return {q.x(), q.y(), q.z(), q.w()};
 }
-
-// Static and kinematic solids never need to meet each other: only pairs with a dynamic solid
-// reach the narrow phase.
-struct SolidFilter final : btOverlapFilterCallback {
-  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
-        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
-      return false;
-    auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-    auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    return !(a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject());
-  }
-};
 
 std::unique_ptr<btCollisionShape> MakeShape(const SolidPart& p) {
   switch (p.kind) {
@@ -76,18 +64,16 @@ struct SolidWorld::Impl {
 
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
-  // Sweep and prune rather than Bullet's default tree: kinematic bodies crowding together move
-  // every step, and the tree re-tests each moved one against everything it overlaps, while the
-  // sweep only pays for the endpoints that actually cross. Positions beyond the bounds still
-  // work, only less well sorted.
+  // Only pairs with a dynamic solid can matter (statics and kinematics never push each other),
+  // so the broadphase searches from the few dynamic solids only; the crowd of kinematic ones
+  // moving every step costs it nothing more than a grid cell each. It drops the other pairs and
+  // applies the layer filter itself. The limit keeps a runaway scene from growing without end.
   static constexpr int kMaxSolids = 65536;
-  bt32BitAxisSweep3 broadphase{btVector3(-5000, -5000, -5000), btVector3(5000, 5000, 5000),
-                               kMaxSolids};
+  DynamicPairBroadphase broadphase;
   int linked = 0;
   bool warnedFull = false;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-  SolidFilter filter;
   btSphereShape placeholder{0.5f};  // the shape of a solid with no parts
   std::vector<Solid> solids;
   std::vector<int> freeIds;
@@ -96,7 +82,6 @@ struct SolidWorld::Impl {
   int live = 0;
 
   Impl() {
-    world.getPairCache()->setOverlapFilterCallback(&filter);
     // Only moving solids need their bounds refreshed every step; moved statics are refreshed
     // where they are moved.
     world.setForceUpdateAllAabbs(false);
