@@ -80,7 +80,7 @@ class LevelHost {
     for (auto& e : map()->listActualMonsterAI)
       if (MonsterAI* ai = e.Get()) {
         ai->target = &me;
-        if (immortalEnemies) ai->hp(1 << 20);
+        if (immortalEnemies && ai->hp() < (1 << 19)) ai->hp(1 << 20);
       }
     Monster& m = *player()->currentMonster;
     m.hp(m.hpMax > 0 ? m.hpMax : 1000);

@@ -396,10 +396,17 @@ void TweenManager::Stop(Hot& h, Cold& c, bool complete) {
   Retire(h, c, true);
 }
 
+void TweenManager::ForgetTarget(HandleId target) {
+  if (target.IsNull()) return;
+  auto it = liveByTarget_.find(TargetKey(target));
+  if (it != liveByTarget_.end() && --it->second == 0) liveByTarget_.erase(it);
+}
+
 void TweenManager::Retire(Hot& h, Cold& c, bool completed) {
   if (h.dead()) return;  // a callback got there first; the slot must not be freed twice
   h.Put(Hot::kDead, true);
   ++deadCount_;
+  ForgetTarget(h.target);
   Slot& s = slots_[c.slot];
   s.generation = s.generation == UINT32_MAX ? 1 : s.generation + 1;
   s.index = freeSlot_;
@@ -449,6 +456,7 @@ Tween TweenManager::Insert(Hot& h, Cold& c) {
     slots_.push_back({kNoSlot, 1});
   }
   c.slot = slot;
+  if (!h.target.IsNull()) ++liveByTarget_[TargetKey(h.target)];
   if (busy_ > 0) {
     slots_[slot].index = kPending | static_cast<uint32_t>(incoming_.size());
     incoming_.push_back(std::make_unique<Entry>(Entry{h, std::move(c)}));
@@ -672,7 +680,7 @@ void TweenManager::Kill(Tween tween, bool complete) {
 
 int TweenManager::KillTweensOf(Ref<Object> target, bool complete) {
   HandleId id = target.id();
-  if (id.IsNull()) return 0;
+  if (id.IsNull() || !liveByTarget_.contains(TargetKey(id))) return 0;
   BusyScope scope(*this);
   int killed = 0;
   // Only the tweens that exist now; ones created by the callbacks of these kills stay.
@@ -695,6 +703,7 @@ int TweenManager::KillTweensOf(Ref<Object> target, bool complete) {
 bool TweenManager::IsTweening(Ref<Object> target) const {
   if (!target) return false;
   HandleId id = target.id();
+  if (!liveByTarget_.contains(TargetKey(id))) return false;
   for (const Hot& h : hot_)
     if (!h.dead() && h.target == id) return true;
   for (const auto& e : incoming_)
@@ -757,7 +766,10 @@ void TweenManager::SetTarget(HandleId id, HandleId target) {
   ++planVersion_;
   if (!Locate(id, h, c)) return;
   if (h->kind != Kind::Generic && h->kind != Kind::Float && target != h->target) Demote(*h, *c);
+  if (target == h->target) return;
+  ForgetTarget(h->target);
   h->target = target;
+  if (!target.IsNull()) ++liveByTarget_[TargetKey(target)];
 }
 
 void TweenManager::SetOnComplete(HandleId id, std::function<void()> callback) {

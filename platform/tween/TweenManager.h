@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -351,6 +352,13 @@ class TweenManager final : public WorldSystem {
   std::vector<Slot> slots_;
   uint32_t freeSlot_;
   size_t deadCount_ = 0;
+  // Live tweens per target, so that asking about (or killing the tweens of) a target that has
+  // none costs nothing: a crowd's health bars ask on every hit.
+  std::unordered_map<uint64_t, uint32_t> liveByTarget_;
+  void ForgetTarget(HandleId target);
+  static uint64_t TargetKey(HandleId id) {
+    return (static_cast<uint64_t>(id.generation) << 32) | id.index;
+  }
   int busy_ = 0;                 // depth of user callbacks on the stack
   std::unique_ptr<Plan> plan_;   // scratch of the running pass
   std::vector<bool> planChunk_;  // per chunk of hot_: its curves alternated enough last frame
