@@ -102,6 +102,13 @@ void Autoplay::Update() {
       attemptStart_ = now;
       chestOpened_ = false;
     }
+    if (state == static_cast<int>(States::Home)) {
+      // A new map: what was found on the last one is gone with it.
+      boss_ = {};
+      zone_ = {};
+      chest_ = {};
+      nextSearchFrame_ = 0;
+    }
     lastState_ = state;
     stateSince_ = now;
     if (outcome_ != Outcome::Running) return;
@@ -219,9 +226,16 @@ bool Autoplay::PickTarget(Vec3& target, float& castRange) {
     castRange = kEnemyCastRange;
     return true;
   }
-  // The boss encounter: its zone, then the boss, then the chest it leaves.
-  Engine::GameObject& root = map->gameObject();
-  if (auto* chest = root.GetComponentInChildren<ChestBoss>()) {
+  // The boss encounter: its zone, then the boss, then the chest it leaves. The map is searched
+  // again only every few frames, or when what was found is gone.
+  if (!boss_ && !zone_ && !chest_ && world_.time().frameCount >= nextSearchFrame_) {
+    Engine::GameObject& root = map->gameObject();
+    chest_ = root.GetComponentInChildren<ChestBoss>();
+    zone_ = root.GetComponentInChildren<ZoneBoss>();
+    boss_ = root.GetComponentInChildren<MonsterBoss>();
+    nextSearchFrame_ = world_.time().frameCount + 15;
+  }
+  if (ChestBoss* chest = chest_.Get()) {
     if (chest->fxOpen && chest->fxOpen->activeSelf()) chestOpened_ = true;
     if (!chestOpened_) {
       target = chest->transform().position();
@@ -230,12 +244,12 @@ bool Autoplay::PickTarget(Vec3& target, float& castRange) {
     }
     return false;
   }
-  if (auto* zone = root.GetComponentInChildren<ZoneBoss>()) {
+  if (ZoneBoss* zone = zone_.Get()) {
     target = zone->transform().position();
     castRange = 0;
     return true;
   }
-  if (auto* boss = root.GetComponentInChildren<MonsterBoss>()) {
+  if (MonsterBoss* boss = boss_.Get()) {
     target = boss->transform().position();
     castRange = kBossCastRange;
     return true;
@@ -260,7 +274,8 @@ void Autoplay::Cast(float distance, float castRange) {
 
 void Autoplay::Steer(Vec2 direction) {
   Game* game = KPBehaviour::GAME.Get();
-  Engine::Joystick* stick = game ? game->gameObject().GetComponentInChildren<Engine::Joystick>() : nullptr;
+  if (!stick_ && game) stick_ = game->gameObject().GetComponentInChildren<Engine::Joystick>();
+  Engine::Joystick* stick = stick_.Get();
   Engine::RectTransform* area = RectOf(stick);
   if (!area) return;
   Engine::Rect r = area->screenRect();

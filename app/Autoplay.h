@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Object.h"
 #include "platform/input/Input.h"
 #include "platform/math/Math.h"
 
@@ -15,6 +16,16 @@ namespace Tarvio::Engine {
 class World;
 class RectTransform;
 }  // namespace Tarvio::Engine
+
+namespace Tarvio {
+class ChestBoss;
+class MonsterBoss;
+class ZoneBoss;
+}  // namespace Tarvio
+
+namespace Tarvio::Engine {
+class Joystick;
+}
 
 namespace Tarvio::App {
 
@@ -85,6 +96,12 @@ class Autoplay {
   LevelResult pending_;
   bool hasPending_ = false;
   int64_t lastClickFrame_ = -1000;
+  // Found on the live map or in the scene, kept while they exist.
+  Engine::Ref<Engine::Joystick> stick_;
+  Engine::Ref<MonsterBoss> boss_;
+  Engine::Ref<ZoneBoss> zone_;
+  Engine::Ref<ChestBoss> chest_;
+  int64_t nextSearchFrame_ = 0;
 };
 
 }  // namespace Tarvio::App
