@@ -70,4 +70,9 @@ PY
 check "the boss level is won" test $? -eq 0
 check "level 5 is won through the boss chest" grep -qE '^level 5 win .* by chest$' "$work/p5.out"
 
+# A screenshot drawn offscreen, also on a machine without a display.
+"$bin" --headless --frames 30 --screenshot "$work/home.png" --data-dir "$work/s" >/dev/null 2>&1
+check "a headless run writes its screenshot" test -s "$work/home.png"
+check "the screenshot is a PNG" bash -c "head -c 8 '$work/home.png' | od -An -tx1 | tr -d ' \n' | grep -qx 89504e470d0a1a0a"
+
 exit $fail
