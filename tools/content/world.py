@@ -73,22 +73,8 @@ def obj(name, components=None, children=None, tag=None, active=None, pos=None, r
 
 def prefab(path, name, pos=None, rot=None, scale=None, tag=None, active=None, components=None,
            children=None):
-    o = {"prefab": path, "name": name}
-    if tag:
-        o["tag"] = tag
-    if active is not None:
-        o["active"] = active
-    if pos is not None:
-        o["position"] = list(pos)
-    if rot is not None:
-        o["rotation"] = list(rot)
-    if scale is not None:
-        o["scale"] = list(scale)
-    if components:
-        o["components"] = list(components)
-    if children:
-        o["children"] = list(children)
-    return o
+    """A copy of the template at `path`, placed and named here."""
+    return {"prefab": path, **obj(name, components, children, tag, active, pos, rot, scale)}
 
 
 def comp(type_name, **fields):
