@@ -105,7 +105,9 @@ void MonsterAI::OnUpdate() {
 
   Engine::Vec3 goal = t->position();
   Engine::Vec3 from = transform().position();
-  transform().LookAt(goal);
+  // LookAt(goal) without reading the world position a second time.
+  if (Engine::Vec3 d = goal - from; d.Magnitude() > Engine::kEpsilon)
+    transform().rotation(Engine::Quat::LookRotation(d, Engine::Vec3::Up()));
   if (Engine::Vec3::Distance(from, goal) <= kAttackRange) {
     if (animator) {
       animator->SetTrigger("attack");

@@ -3,6 +3,7 @@
 // (itself or others) during a dispatch: removed handlers are not called again, handlers added
 // during a dispatch first run on the next one.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -66,7 +67,7 @@ class Event {
   /// Adds a handler; keep the returned subscription for as long as it should stay.
   [[nodiscard]] Subscription Subscribe(Handler h) {
     uint64_t id = state_->nextId++;
-    state_->entries.push_back({id, std::move(h)});
+    state_->entries.push_back({id, true, std::move(h)});
     return Subscription(std::static_pointer_cast<void>(state_), &CancelThunk, id, &AliveThunk);
   }
 
@@ -76,28 +77,42 @@ class Event {
     size_t count = s->entries.size();
     ++s->dispatchDepth;
     for (size_t i = 0; i < count && i < s->entries.size(); ++i) {
-      if (s->entries[i].id == 0) continue;
+      if (!s->entries[i].live) continue;
       // Copy: the handler may unsubscribe itself, which clears its entry.
       Handler h = s->entries[i].handler;
       h(args...);
     }
-    if (--s->dispatchDepth == 0 && s->holes > 0) s->Compact();
+    --s->dispatchDepth;
+    s->MaybeCompact();
   }
 
   size_t subscriberCount() const {
     size_t n = 0;
-    for (auto& e : state_->entries) n += e.id != 0;
+    for (auto& e : state_->entries) n += e.live;
     return n;
   }
   void Clear() {
-    for (auto& e : state_->entries) e.id = 0;
-    state_->holes = state_->entries.size();
-    if (state_->dispatchDepth == 0) state_->Compact();
+    std::shared_ptr<State> s = state_;
+    // Handlers are destroyed last: their captures may cancel subscriptions as they go.
+    std::vector<Handler> dead;
+    for (auto& e : s->entries)
+      if (e.live) {
+        e.live = false;
+        dead.push_back(std::move(e.handler));
+        e.handler = nullptr;
+        ++s->holes;
+      }
+    if (s->dispatchDepth == 0) s->Compact();
   }
 
  private:
+  // Entries keep their id after removal (only `live` drops), so the list stays sorted by id
+  // and a subscription finds its entry by binary search. Removed entries are squeezed out once
+  // they make up half the list, outside any dispatch: dropping many subscribers in a row stays
+  // linear overall instead of rewriting the list each time.
   struct Entry {
     uint64_t id;
+    bool live;
     Handler handler;
   };
   struct State {
@@ -106,25 +121,31 @@ class Event {
     int dispatchDepth = 0;
     size_t holes = 0;
     void Compact() {
-      std::erase_if(entries, [](const Entry& e) { return e.id == 0; });
+      std::erase_if(entries, [](const Entry& e) { return !e.live; });
       holes = 0;
+    }
+    void MaybeCompact() {
+      if (dispatchDepth == 0 && holes > 0 && holes * 2 >= entries.size()) Compact();
+    }
+    Entry* Find(uint64_t id) {
+      auto it = std::lower_bound(entries.begin(), entries.end(), id,
+                                 [](const Entry& e, uint64_t v) { return e.id < v; });
+      return it != entries.end() && it->id == id && it->live ? &*it : nullptr;
     }
   };
   static bool AliveThunk(const void* p, uint64_t id) {
-    for (auto& e : static_cast<const State*>(p)->entries)
-      if (e.id == id) return true;
-    return false;
+    return const_cast<State*>(static_cast<const State*>(p))->Find(id) != nullptr;
   }
   static void CancelThunk(void* p, uint64_t id) {
     auto* s = static_cast<State*>(p);
-    for (auto& e : s->entries)
-      if (e.id == id) {
-        e.id = 0;
-        e.handler = nullptr;
-        ++s->holes;
-        break;
-      }
-    if (s->dispatchDepth == 0 && s->holes > 0) s->Compact();
+    if (Entry* e = s->Find(id)) {
+      e->live = false;
+      // Moved out first: the handler's captures may cancel other subscriptions as they go.
+      Handler dead = std::move(e->handler);
+      e->handler = nullptr;
+      ++s->holes;
+      s->MaybeCompact();
+    }
   }
   std::shared_ptr<State> state_;
 };

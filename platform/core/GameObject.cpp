@@ -29,6 +29,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->gameObject_ = this;
   components_.push_back(std::move(component));
+  ++world_->structureEpoch_;
   if (!template_ && !destroyed_) world_->RefreshComponent(*c, activeInHierarchy());
   return c;
 }

@@ -106,6 +106,7 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
     return;
   }
   ++activationEpoch_;
+  ++structureEpoch_;
   Vec3 pos = child.position();
   Quat rot = child.rotation();
   Vec3 scale = child.lossyScale();
@@ -453,6 +454,7 @@ void World::DestroyObjectNow(GameObject& root) {
 
 void World::DestroyComponentNow(Component& c) {
   if (c.destroyed_) return;
+  ++structureEpoch_;
   if (c.live_) {
     c.live_ = false;
     RemoveFromLists(c);

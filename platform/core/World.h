@@ -58,6 +58,10 @@ class World {
   std::vector<GameObject*> templates() const;
   GameObject* Find(std::string_view name) const;  // first scene object with this name
   GameObject* FindWithTag(std::string_view tag) const;
+  /// Moves on whenever an existing object may have gained or lost an ancestor or a component
+  /// (reparenting, adding a component, destroying one), so caches of what sits above or on an
+  /// object can tell when to look again. Objects made since were never seen by such a cache.
+  uint64_t structureEpoch() const { return structureEpoch_; }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (Transform* r : sceneRoots_)
@@ -98,8 +102,13 @@ class World {
   }
   template <class T>
   T* GetSystem() const {
+    // Looked up many times a frame: match the type's own record first (a pointer compare),
+    // and only then by the full comparison, which may compare names.
+    const std::type_index want(typeid(T));
     for (auto& [type, s] : systems_)
-      if (type == std::type_index(typeid(T))) return static_cast<T*>(s.get());
+      if (type.name() == want.name()) return static_cast<T*>(s.get());
+    for (auto& [type, s] : systems_)
+      if (type == want) return static_cast<T*>(s.get());
     return nullptr;
   }
   /// The system of type T, added with `args` when the world has none yet.
@@ -163,6 +172,7 @@ class World {
   // Bumped whenever an existing object's activeInHierarchy may have changed (SetActive,
   // reparenting, destruction), so activation walks can tell when callbacks left it alone.
   uint64_t activationEpoch_ = 0;
+  uint64_t structureEpoch_ = 0;
   // Snapshots of object trees being walked, as a stack: a nested walk pushes above and pops back.
   std::vector<GameObject*> walkScratch_;
 

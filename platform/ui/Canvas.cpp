@@ -48,10 +48,24 @@ float Canvas::scaleFactor() const {
   return s && s->enabled() ? s->FactorFor(screenSize()) : 1.0f;
 }
 
+void Canvas::RefreshTreeCache() const {
+  uint64_t epoch = world().structureEpoch();
+  if (treeEpoch_ == epoch) return;
+  root_ = true;
+  for (Transform* p = transform().parent(); p && root_; p = p->parent())
+    if (p->gameObject().GetComponent<Canvas>()) root_ = false;
+  rect_ = gameObject().GetComponent<RectTransform>();
+  treeEpoch_ = epoch;
+}
+
 bool Canvas::isRootCanvas() const {
-  for (Transform* p = transform().parent(); p; p = p->parent())
-    if (p->gameObject().GetComponent<Canvas>()) return false;
-  return true;
+  RefreshTreeCache();
+  return root_;
+}
+
+const RectTransform* Canvas::rectTransform() const {
+  RefreshTreeCache();
+  return rect_;
 }
 
 void CanvasScaler::VisitFields(FieldVisitor& v) {
@@ -76,7 +90,7 @@ namespace detail {
 UiFrame CanvasRootFrame(const Canvas& canvas) {
   UiFrame f;
   if (canvas.renderMode() == RenderMode::WorldSpace) {
-    if (const auto* rt = canvas.gameObject().GetComponent<RectTransform>()) {
+    if (const auto* rt = canvas.rectTransform()) {
       f.size = rt->sizeDelta();
       f.pivot = rt->pivot();
     } else {

@@ -14,6 +14,7 @@
 namespace Tarvio::Engine {
 
 class Camera;
+class RectTransform;
 
 enum class RenderMode : uint8_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
@@ -37,6 +38,8 @@ class Canvas : public Component {
   /// Screen size in pixels of this canvas's world.
   Vec2 screenSize() const;
   bool isRootCanvas() const;
+  /// The RectTransform on the canvas's own object, if any.
+  const RectTransform* rectTransform() const;
 
   void VisitFields(FieldVisitor& v) override;
   void OnEnable() override;
@@ -46,6 +49,12 @@ class Canvas : public Component {
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
   int sortingOrder_ = 0;
   Ref<Camera> worldCamera_;
+  // What the tree said last time, kept while the world's structure stays as it was: every
+  // frame's layout asks both for each canvas.
+  void RefreshTreeCache() const;
+  mutable uint64_t treeEpoch_ = ~uint64_t{0};
+  mutable bool root_ = true;
+  mutable const RectTransform* rect_ = nullptr;
 };
 
 /// Scales a screen-space canvas so a layout made for the reference resolution fits the screen:

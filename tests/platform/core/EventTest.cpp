@@ -102,5 +102,36 @@ TEST(EventTest, SubscriptionsOwnTheirHandlerAndMayOutliveTheEvent) {
   killer = Subscription();
 }
 
+TEST(EventTest, ManySubscriptionsDroppedInAnyOrderLeaveTheRestIntact) {
+  // Drops spread over time, between and inside dispatches, with new subscribers in between:
+  // the survivors keep their order, the dropped ones are gone for good.
+  Event<> e;
+  std::vector<int> seen;
+  std::vector<Subscription> subs(40);
+  for (int i = 0; i < 40; ++i) subs[i] = e.Subscribe([&seen, i] { seen.push_back(i); });
+  for (int i = 0; i < 40; i += 3) subs[i].Reset();
+  Subscription dropper = e.Subscribe([&] {
+    for (int i = 1; i < 40; i += 3) subs[i].Reset();
+  });
+  e.Invoke();  // 1, 4, ... still run: they come before the dropper
+  seen.clear();
+  e.Invoke();
+  std::vector<int> want;
+  for (int i = 0; i < 40; ++i)
+    if (i % 3 == 2) want.push_back(i);
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(e.subscriberCount(), want.size() + 1);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(subs[i].active(), i % 3 == 2) << i;
+
+  Subscription late = e.Subscribe([&] { seen.push_back(100); });
+  subs[2].Reset();
+  seen.clear();
+  e.Invoke();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), 5);
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(late.active());
+}
+
 }  // namespace
 }  // namespace Tarvio::Engine

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
 namespace Tarvio::Engine::testing {
@@ -219,6 +220,42 @@ TEST_F(HitTest, WorldSpaceCanvasIsHitThroughItsCamera) {
   canvas->worldCamera(uiCam->AddComponent<Camera>());
   ClickAt({624, 1344});
   EXPECT_EQ(clicks.size(), 2u);
+}
+
+TEST_F(HitTest, NestingChangesBetweenFramesAreSeen) {
+  // Whether a canvas is a root, and the size of a world-space one, follow the tree as it is
+  // now: reparenting, a canvas added or destroyed above, a RectTransform added later.
+  Canvas* outer = MakeCanvas("Outer");
+  Canvas* inner = MakeCanvas("Inner");
+  GameObject* plain = world.CreateObject("Plain");
+  auto roots = [&] {
+    Frame();
+    return ui().canvases().size();
+  };
+  EXPECT_TRUE(inner->isRootCanvas());
+  EXPECT_EQ(roots(), 2u);
+
+  inner->transform().SetParent(&plain->transform());
+  EXPECT_TRUE(inner->isRootCanvas());
+  Canvas* added = plain->AddComponent<Canvas>();
+  EXPECT_FALSE(inner->isRootCanvas());
+  EXPECT_EQ(roots(), 2u);  // Outer and Plain
+  world.DestroyImmediate(added);
+  EXPECT_TRUE(inner->isRootCanvas());
+
+  inner->transform().SetParent(&outer->transform());
+  EXPECT_FALSE(inner->isRootCanvas());
+  EXPECT_EQ(roots(), 1u);
+  inner->transform().SetParent(nullptr);
+  EXPECT_TRUE(inner->isRootCanvas());
+  EXPECT_EQ(roots(), 2u);
+
+  GameObject* sign = world.CreateObject("Sign");
+  auto* worldCanvas = sign->AddComponent<Canvas>();
+  worldCanvas->renderMode(RenderMode::WorldSpace);
+  EXPECT_EQ(detail::CanvasRootFrame(*worldCanvas).size, (Vec2{100, 100}));
+  sign->AddComponent<RectTransform>()->sizeDelta({40, 20});
+  EXPECT_EQ(detail::CanvasRootFrame(*worldCanvas).size, (Vec2{40, 20}));
 }
 
 }  // namespace
