@@ -29,9 +29,8 @@ void FloatingText::OnStart() {
 void FloatingText::OnUpdate() {
   Cam* rig = CAM.Get();
   if (Engine::Camera* camera = rig ? rig->kpCamera.Get() : nullptr) {
-    const Engine::Transform& view = camera->transform();
-    Engine::Transform& t = transform();
-    t.LookAt(t.position() + view.forward(), view.up());
+    // Facing the way the camera looks, upright to it, is wearing the camera's own rotation.
+    transform().rotation(camera->transform().rotation());
   }
   const float now = static_cast<float>(world().time().time);
   if (fadeEnd && now - _timeTemp >= lifeTime - 1.0f)

@@ -11,13 +11,6 @@
 
 namespace Tarvio::Engine {
 
-namespace {
-// Eye-space point (our left-handed frame: +Z forward) of a camera for a world point.
-Vec3 ToCameraLocal(const Transform& t, Vec3 worldPoint) {
-  return t.rotation().Inverse() * (worldPoint - t.position());
-}
-}  // namespace
-
 void Camera::fieldOfView(float degrees) {
   if (!std::isfinite(degrees)) return;
   fieldOfView_ = Mathf::Clamp(degrees, 1.0f, 179.0f);
@@ -71,16 +64,35 @@ Mat4 Camera::projectionMatrix() const {
   return p;
 }
 
-Vec3 Camera::WorldToViewportPoint(Vec3 worldPoint) const {
-  Vec3 local = ToCameraLocal(transform(), worldPoint);
-  float tanHalf = std::tan(fieldOfView_ * kDeg2Rad * 0.5f);
+Camera::ScreenProjection Camera::screenProjection() const {
+  ScreenProjection p;
+  p.position = transform().position();
+  p.inverseRotation = transform().rotation().Inverse();
+  p.tanHalf = std::tan(fieldOfView_ * kDeg2Rad * 0.5f);
+  p.aspect = aspect();
+  p.width = static_cast<float>(pixelWidth());
+  p.height = static_cast<float>(pixelHeight());
+  return p;
+}
+
+Vec3 Camera::ScreenProjection::WorldToViewportPoint(Vec3 worldPoint) const {
+  Vec3 local = inverseRotation * (worldPoint - position);
   // A point in the camera's own plane has no projection; nudge it just in front (or behind) so
   // the result stays finite.
   float z = local.z;
   if (std::fabs(z) < kEpsilon) z = z < 0.0f ? -kEpsilon : kEpsilon;
-  float ndcX = local.x / (z * tanHalf * aspect());
+  float ndcX = local.x / (z * tanHalf * aspect);
   float ndcY = local.y / (z * tanHalf);
   return {(ndcX + 1.0f) * 0.5f, (ndcY + 1.0f) * 0.5f, local.z};
+}
+
+Vec3 Camera::ScreenProjection::WorldToScreenPoint(Vec3 worldPoint) const {
+  Vec3 v = WorldToViewportPoint(worldPoint);
+  return {v.x * width, v.y * height, v.z};
+}
+
+Vec3 Camera::WorldToViewportPoint(Vec3 worldPoint) const {
+  return screenProjection().WorldToViewportPoint(worldPoint);
 }
 
 Vec3 Camera::ViewportToWorldPoint(Vec3 viewportPoint) const {
@@ -93,8 +105,7 @@ Vec3 Camera::ViewportToWorldPoint(Vec3 viewportPoint) const {
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 worldPoint) const {
-  Vec3 v = WorldToViewportPoint(worldPoint);
-  return {v.x * static_cast<float>(pixelWidth()), v.y * static_cast<float>(pixelHeight()), v.z};
+  return screenProjection().WorldToScreenPoint(worldPoint);
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screenPoint) const {

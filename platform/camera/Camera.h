@@ -63,6 +63,16 @@ class Camera : public Component {
   /// Pixels (bottom-left origin) and, in z, the distance in front of the camera; a point behind
   /// the camera gets a negative z and mirrored x/y, as the projection gives them.
   Vec3 WorldToScreenPoint(Vec3 worldPoint) const;
+  /// What WorldToScreenPoint reads of the camera and the screen, taken once for many points
+  /// while neither changes; its WorldToScreenPoint gives exactly the camera's answer.
+  struct ScreenProjection {
+    Vec3 position;
+    Quat inverseRotation;
+    float tanHalf = 1, aspect = 1, width = 1, height = 1;
+    Vec3 WorldToViewportPoint(Vec3 worldPoint) const;
+    Vec3 WorldToScreenPoint(Vec3 worldPoint) const;
+  };
+  ScreenProjection screenProjection() const;
   /// The world point at screen pixel (x, y) and `z` world units in front of the camera.
   Vec3 ScreenToWorldPoint(Vec3 screenPoint) const;
   /// Ray from the near plane through the pixel (x, y) (z is ignored).

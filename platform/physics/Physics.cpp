@@ -95,6 +95,7 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
                " must be within 0..31");
     return;
   }
+  ++layersVersion_;
   if (ignore) {
     layerMasks_[a] &= ~Bit(b);
     layerMasks_[b] &= ~Bit(a);
@@ -193,6 +194,7 @@ void Physics::Attach(int slot) {
     s.body = rb->slot_;
     s.dirty = true;  // another owner
     bodies_[static_cast<size_t>(rb->slot_)].colliders.push_back(slot);
+    bodies_[static_cast<size_t>(rb->slot_)].partsStale = true;
     if (s.solid >= 0) {
       solids_->Destroy(s.solid);
       s.solid = -1;
@@ -205,6 +207,7 @@ void Physics::Detach(int slot) {
   ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
   if (s.body < 0) return;
   std::erase(bodies_[static_cast<size_t>(s.body)].colliders, slot);
+  bodies_[static_cast<size_t>(s.body)].partsStale = true;
   s.body = -1;
   s.dirty = true;
 }
@@ -220,6 +223,11 @@ Aabb Physics::BoundsOf(const Collider& c) const {
 
 void Physics::RefreshShape(ColliderSlot& s) {
   s.seen = Transform::ChangeClock();
+  if (s.collider->shapeChanged_) {
+    // The solid side keeps its own account of what changed.
+    s.solidStale = true;
+    if (s.body >= 0) bodies_[static_cast<size_t>(s.body)].partsStale = true;
+  }
   s.collider->shapeChanged_ = false;
   s.shape = s.collider->ComputeWorldShape();
   s.box = s.shape.Bounds();
@@ -296,6 +304,19 @@ void Physics::SyncStatic(ColliderSlot& s) {
     s.solid = -1;
     return;
   }
+  int layer = s.collider->layer_;
+  if (s.solid >= 0 && !s.solidStale && !s.collider->shapeChanged_) {
+    bool moved = false;
+    for (const Transform* t = s.transform; t && !moved; t = t->parent())
+      moved = t->positionStamp() > s.solidSeen || t->rotationStamp() > s.solidSeen ||
+              t->scaleStamp() > s.solidSeen;
+    if (!moved) {
+      solids_->SetFilter(s.solid, Bit(layer), layerMasks_[layer]);
+      return;
+    }
+  }
+  s.solidSeen = Transform::ChangeClock();
+  s.solidStale = false;
   WorldShape shape = s.collider->ComputeWorldShape();
   SolidPart part = PartOf(shape, Vec3{}, Quat::Identity());
   bool fresh = s.solid < 0;
@@ -309,13 +330,35 @@ void Physics::SyncStatic(ColliderSlot& s) {
     solids_->SetShape(s.solid, {part});
     last.part = part;
   }
-  int layer = s.collider->layer_;
   solids_->SetFilter(s.solid, Bit(layer), layerMasks_[layer]);
   if (fresh || !(shape.center == last.position) || !(shape.rotation == last.rotation)) {
     solids_->SetPose(s.solid, shape.center, shape.rotation, true);
     last.position = shape.center;
     last.rotation = shape.rotation;
   }
+}
+
+bool Physics::PartsStale(const BodySlot& b) const {
+  if (b.partsStale || b.solid < 0 || b.partsLayers != layersVersion_) return true;
+  // The body's own pose and those above it cancel out of its parts, unless a scale above it
+  // is uneven: then turning the body changes how its parts are stretched.
+  const Transform* top = &b.body->transform();
+  for (const Transform* t = top; t; t = t->parent()) {
+    if (t->scaleStamp() > b.partsSeen) return true;
+    Vec3 ls = t->localScale();
+    if (t != top && !(ls.x == ls.y && ls.y == ls.z)) return true;
+  }
+  for (int c : b.colliders) {
+    const ColliderSlot& s = colliders_[static_cast<size_t>(c)];
+    if (s.collider->shapeChanged_) return true;
+    // A trigger has no part; turning into one or out of one marks the shape changed.
+    if (s.collider->isTrigger_) continue;
+    for (const Transform* t = s.transform; t && t != top; t = t->parent())
+      if (t->positionStamp() > b.partsSeen || t->rotationStamp() > b.partsSeen ||
+          t->scaleStamp() > b.partsSeen)
+        return true;
+  }
+  return false;
 }
 
 void Physics::StepSolids(float dt) {
@@ -333,11 +376,15 @@ void Physics::StepSolids(float dt) {
 
     Vec3 p = t.position();
     Quat q = t.rotation();
-    uint32_t group, mask;
-    PartsOf(b, p, q, parts, group, mask);
-    if (fresh || parts != b.parts) {
-      solids_->SetShape(b.solid, parts);
-      b.parts = parts;
+    if (fresh || PartsStale(b)) {
+      b.partsSeen = Transform::ChangeClock();
+      b.partsLayers = layersVersion_;
+      b.partsStale = false;
+      PartsOf(b, p, q, parts, b.group, b.mask);
+      if (fresh || parts != b.parts) {
+        solids_->SetShape(b.solid, parts);
+        b.parts = parts;
+      }
     }
     SolidParams params;
     params.type = dynamic ? SolidType::Dynamic : SolidType::Kinematic;
@@ -348,7 +395,7 @@ void Physics::StepSolids(float dt) {
     params.linearFactor = rb.LinearFactor();
     params.angularFactor = rb.AngularFactor();
     solids_->SetParams(b.solid, params);
-    solids_->SetFilter(b.solid, group, mask);
+    solids_->SetFilter(b.solid, b.group, b.mask);
 
     // Moved by its transform since the last step (or never placed): the body is put there, a
     // teleport. A kinematic MovePosition/MoveRotation instead carries the move's velocity into

@@ -110,6 +110,10 @@ class Physics final : public WorldSystem {
     uint8_t listLayer = 0;
     bool listTrigger = false;
     bool rewrite = false;  // its entry is stale: the list build writes it afresh
+    // A static solid collider's Bullet solid is taken afresh only when this is set or a
+    // transform on the way up changed after `solidSeen`.
+    bool solidStale = true;
+    uint64_t solidSeen = 0;  // Transform::ChangeClock() when the solid was last synced
   };
   // What a static solid collider last handed to Bullet, by solid id; kept out of the slots,
   // which every step walks.
@@ -123,6 +127,13 @@ class Physics final : public WorldSystem {
     std::vector<int> colliders;  // attached collider slots
     int solid = -1;
     std::vector<SolidPart> parts;  // last shape handed to Bullet
+    uint32_t group = 0, mask = 0;  // its filter, worked out with the parts
+    // The parts are worked out again only when this is set, or the layer matrix, a scale on the
+    // way up or a transform between the body and one of its colliders changed since `partsSeen`:
+    // moving or turning the body itself leaves them as they are.
+    bool partsStale = true;
+    uint64_t partsSeen = 0;       // Transform::ChangeClock() when the parts were last worked out
+    uint64_t partsLayers = 0;     // layersVersion_ then
     Vec3 position;                 // the pose last written to or read from the transform
     Quat rotation;
     bool poseKnown = false;
@@ -173,6 +184,8 @@ class Physics final : public WorldSystem {
   void PartsOf(const BodySlot& b, Vec3 position, const Quat& rotation, std::vector<SolidPart>& out,
                uint32_t& group, uint32_t& mask) const;
   void SyncStatic(ColliderSlot& s);
+  /// Whether the body's parts, in its own space, may differ from the ones last handed to Bullet.
+  bool PartsStale(const BodySlot& b) const;
   /// Whether the collider's world shape may differ from the one its slot holds.
   bool ShapeStale(const ColliderSlot& s) const;
   List& ListOf(int layer, bool trigger) { return layers_[layer].lists[trigger ? 0 : 1]; }
@@ -194,6 +207,7 @@ class Physics final : public WorldSystem {
   World& world_;
   Vec3 gravity_{0, -9.81f, 0};
   uint32_t layerMasks_[kLayerCount];
+  uint64_t layersVersion_ = 0;  // counts changes of layerMasks_
   std::unique_ptr<SolidWorld> solids_;
 
   std::vector<ColliderSlot> colliders_;

@@ -108,17 +108,25 @@ UiFrame CanvasRootFrame(const Canvas& canvas) {
 
 Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners) {
   if (canvas.renderMode() != RenderMode::WorldSpace) return root;
+  const Camera* cam = canvas.projectingCamera();
+  Camera::ScreenProjection projection;
+  if (cam) projection = cam->screenProjection();
+  return RootToScreen(canvas, root, corners, cam ? &projection : nullptr);
+}
+
+Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners,
+                  const Camera::ScreenProjection* projection) {
+  if (canvas.renderMode() != RenderMode::WorldSpace) return root;
   const Transform& t = canvas.transform();
   Vec3 world[4] = {
       t.TransformPoint({root.x, root.y, 0}), t.TransformPoint({root.xMax(), root.y, 0}),
       t.TransformPoint({root.xMax(), root.yMax(), 0}), t.TransformPoint({root.x, root.yMax(), 0})};
   if (corners)
     for (int i = 0; i < 4; ++i) corners[i] = world[i];
-  const Camera* cam = canvas.projectingCamera();
-  if (!cam) return {};
+  if (!projection) return {};
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   for (int i = 0; i < 4; ++i) {
-    Vec3 s = cam->WorldToScreenPoint(world[i]);
+    Vec3 s = projection->WorldToScreenPoint(world[i]);
     if (s.z <= 0) return {};  // behind the camera: nothing sensible to hit or draw
     if (i == 0 || s.x < x0) x0 = s.x;
     if (i == 0 || s.y < y0) y0 = s.y;

@@ -3,6 +3,7 @@
 // element's frame maps its local units (origin at its pivot) into the canvas root's space:
 // screen pixels on screen-space canvases, the canvas plane on world-space ones.
 
+#include "platform/camera/Camera.h"
 #include "platform/math/Math.h"
 #include "platform/ui/RectTransform.h"
 
@@ -28,6 +29,10 @@ Rect FrameRect(const UiFrame& f);
 /// Root-space rectangle to screen pixels; on a world-space canvas fills `corners` with the world
 /// corners and returns the projected bounding box (empty when any corner is behind the camera).
 Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners = nullptr);
+/// The same with the canvas's projecting camera taken beforehand (null: it has none), for
+/// many rectangles of one canvas.
+Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners,
+                  const Camera::ScreenProjection* projection);
 
 }  // namespace detail
 }  // namespace Tarvio::Engine

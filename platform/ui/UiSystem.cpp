@@ -92,7 +92,13 @@ void UiSystem::Rebuild() {
   targets_.clear();
   tints_.clear();
   stale_ = false;
-  for (Canvas* c : sorted_) Walk(c->gameObject(), *c, detail::CanvasRootFrame(*c), true);
+  for (Canvas* c : sorted_) {
+    const Camera* cam =
+        c->renderMode() == RenderMode::WorldSpace ? c->projectingCamera() : nullptr;
+    hasProjection_ = cam != nullptr;
+    if (cam) projection_ = cam->screenProjection();
+    Walk(c->gameObject(), *c, detail::CanvasRootFrame(*c), true);
+  }
 
   for (const TintSource& t : tints_) {
     const Graphic* g = t.selectable->targetGraphic();
@@ -131,7 +137,8 @@ void UiSystem::Walk(GameObject& go, const Canvas& canvas, const detail::UiFrame&
     item.canvas = &canvas;
     Rect rootRect = detail::FrameRect(frame);
     item.worldSpace = canvas.renderMode() == RenderMode::WorldSpace;
-    item.screenRect = detail::RootToScreen(canvas, rootRect, item.worldCorners);
+    item.screenRect = detail::RootToScreen(canvas, rootRect, item.worldCorners,
+                                           hasProjection_ ? &projection_ : nullptr);
     Color c = g->color();
     c.a *= g->canvasAlpha();
     item.color = c;

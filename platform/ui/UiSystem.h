@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/camera/Camera.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Object.h"
 #include "platform/core/WorldSystem.h"
@@ -112,6 +113,9 @@ class UiSystem final : public WorldSystem {
   void PointerUp(Vec2 p);
   bool DropdownTakes(Vec2 p);
   void Walk(GameObject& go, const Canvas& canvas, const detail::UiFrame& parent, bool root);
+  // The projecting camera of the canvas being walked, taken once per canvas and rebuild.
+  Camera::ScreenProjection projection_;
+  bool hasProjection_ = false;
   void AddOptionRows();
 
   struct Target {
