@@ -167,7 +167,9 @@ void BM_BuildScene(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildScene)->Unit(benchmark::kMicrosecond);
 
-void BM_BuildAndSubmit(benchmark::State& state) {
+// Frames drawn and shown, timed by the renderer's own clock: the whole build and submit
+// (GL calls included), or only our part of it, the batches and UI geometry before any GL call.
+void TimedFrames(benchmark::State& state, double RenderStats::*figure) {
   Level level;
   if (!level.renderer) {
     state.SkipWithError("no GL context");
@@ -175,24 +177,18 @@ void BM_BuildAndSubmit(benchmark::State& state) {
   }
   for (auto _ : state) {
     level.renderer->RenderFrame();
-    state.SetIterationTime(level.renderer->stats().cpuMilliseconds / 1000.0);
+    state.SetIterationTime(level.renderer->stats().*figure / 1000.0);
   }
   Counters(state, level.renderer->stats());
 }
+
+void BM_BuildAndSubmit(benchmark::State& state) {
+  TimedFrames(state, &RenderStats::cpuMilliseconds);
+}
 BENCHMARK(BM_BuildAndSubmit)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Our own part of BM_BuildAndSubmit: batches and UI geometry, before any GL call.
 void BM_BuildOnly(benchmark::State& state) {
-  Level level;
-  if (!level.renderer) {
-    state.SkipWithError("no GL context");
-    return;
-  }
-  for (auto _ : state) {
-    level.renderer->RenderFrame();
-    state.SetIterationTime(level.renderer->stats().buildMilliseconds / 1000.0);
-  }
-  Counters(state, level.renderer->stats());
+  TimedFrames(state, &RenderStats::buildMilliseconds);
 }
 BENCHMARK(BM_BuildOnly)->UseManualTime()->Unit(benchmark::kMillisecond);
 
