@@ -15,19 +15,9 @@ using Engine::Quat;
 
 namespace {
 
-Engine::Transform* LiveMapTransform() {
-  Game* g = KPBehaviour::GAME.Get();
-  Map* live = g ? g->map.Get() : nullptr;
-  return live ? &live->transform() : nullptr;
-}
-
-/// "Harvest1" ... "Harvest5", drawn uniformly.
-std::string HarvestSound() {
-  return "Harvest" + std::to_string(Engine::Random::Current().Range(1, 6));
-}
-
+/// "Harvest1" ... "Harvest5".
 void PlayHarvest(float volume) {
-  KPBehaviour::PlayEffect(HarvestSound(), volume, KPBehaviour::RandomPitch(0.8f, 1.2f));
+  KPBehaviour::PlayEffectVariant("Harvest", 5, volume);
 }
 
 }  // namespace
@@ -48,7 +38,7 @@ void Tree::Destruct() {
   if (broken_) return;
   broken_ = true;
   PlayHarvest(1.0f);
-  Engine::Transform* parent = LiveMapTransform();
+  Engine::Transform* parent = KPBehaviour::LiveMapTransform();
   Engine::Vec3 at = transform().position();
   if (Engine::GameObject* fx = VFX_DestroyTree.Get()) Engine::Instantiate(*fx, at, Quat(), parent);
   int coins = Engine::Random::Current().Range(1, 6);
@@ -75,7 +65,7 @@ void Grass::Destruct() {
   if (broken_) return;
   broken_ = true;
   if (Engine::GameObject* fx = VFX_DestroyGrass.Get())
-    Engine::Instantiate(*fx, transform().position(), Quat(), LiveMapTransform());
+    Engine::Instantiate(*fx, transform().position(), Quat(), KPBehaviour::LiveMapTransform());
   PlayHarvest(1.0f);
   Engine::Destroy(&gameObject());
 }

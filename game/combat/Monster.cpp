@@ -199,7 +199,7 @@ void Monster::DropOnDeath() {
   Engine::Vec3 at = transform().position();
   Engine::Transform* map = MapTransform("a monster's drops");
   if (Engine::GameObject* poof = prefabPoof.Get())
-    Engine::Instantiate(*poof, at, Engine::Quat::Euler(-90, 0, 0), map);
+    Engine::Instantiate(*poof, at, FlatOnGround(), map);
   if (Currency* coin = prefabCurrency.Get())
     Engine::Instantiate(coin->gameObject(), at, Engine::Quat::Identity(), map);
 }

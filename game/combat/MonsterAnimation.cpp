@@ -28,8 +28,7 @@ void MonsterAnimation::HitTarget() {
 }
 
 void MonsterAnimation::TriggerGetDamage() {
-  int n = Engine::Random::Current().Range(1, 4);
-  PlayEffect("Punch" + std::to_string(n), 1.0f, RandomPitch(0.8f, 1.2f), 0.03f, "");
+  PlayEffectVariant("Punch", 3, 1.0f);
 }
 
 void MonsterAnimation::OnUpdate() {
@@ -49,8 +48,7 @@ bool MonsterAnimation::OnAnimationEvent(std::string_view name) {
 // --- SoundMonster --------------------------------------------------------------------------------
 
 void SoundMonster::SoundFootstep() {
-  int n = Engine::Random::Current().Range(1, 5);
-  PlayEffect("Footstep_Grass" + std::to_string(n), 0.1f, RandomPitch(0.8f, 1.2f), 0.03f, "");
+  PlayEffectVariant("Footstep_Grass", 4, 0.1f);
 }
 
 bool SoundMonster::OnAnimationEvent(std::string_view name) {

@@ -34,11 +34,6 @@ Map* CurrentMap() {
   return game ? game->map.Get() : nullptr;
 }
 
-Engine::Transform* CurrentMapTransform() {
-  Map* map = CurrentMap();
-  return map ? &map->transform() : nullptr;
-}
-
 MenuGame* InLevelMenu(std::string_view what) {
   Game* game = KPBehaviour::Require(KPBehaviour::GAME, "Game", what);
   if (!game) return nullptr;
@@ -180,7 +175,7 @@ bool MonsterBoss::CheckDead() {
   if (ChestBoss* prefab = Require(chest, "MonsterBoss.chest", "the boss chest")) {
     GameObject* copy =
         Engine::Instantiate(prefab->gameObject(), transform().position() + Vec3{0, kChestRise, 0},
-                            Quat::Identity(), CurrentMapTransform());
+                            Quat::Identity(), KPBehaviour::LiveMapTransform());
     if (ChestBoss* dropped = copy ? copy->GetComponent<ChestBoss>() : nullptr)
       dropped->xpIfDie = level * xpOnDie;
   }
@@ -271,10 +266,10 @@ void ChestBoss::OnTriggerEnter(Engine::Collider& other) {
 void ChestBoss::OpenChest() {
   if (GameObject* fx = fxOpen.Get()) fx->SetActive(true);
   if (Engine::Animator* animator = _selfAnimator.Get()) animator->SetTrigger(OPEN);
-  Engine::Transform* map = CurrentMapTransform();
+  Engine::Transform* map = KPBehaviour::LiveMapTransform();
   const Vec3 at = transform().position();
   if (GameObject* poof = prefabPoof.Get())
-    Engine::Instantiate(*poof, at, Quat::Euler(-90, 0, 0), map);
+    Engine::Instantiate(*poof, at, FlatOnGround(), map);
   if (Currency* coin = prefabCurrency.Get())
     Engine::Instantiate(coin->gameObject(), at, Quat::Identity(), map);
   if (SpiritPEX* spirit = _prefabSpiritPex.Get()) {

@@ -28,22 +28,10 @@ constexpr float kPullStartSpeed = 0.001f;
 constexpr float kPullGrowth = 1.125f;
 constexpr float kPullWait = 0.01f;
 
-/// Collection effects lie flat: rotated -90° about x.
-Quat FlatEffectRotation() {
-  return Quat::Euler({-90, 0, 0});
-}
-
-/// The parent of things created during a level: the live map, else the top of the scene.
-Engine::Transform* LiveMapTransform() {
-  Game* g = KPBehaviour::GAME.Get();
-  Map* live = g ? g->map.Get() : nullptr;
-  return live ? &live->transform() : nullptr;
-}
-
 void SpawnEffect(const Engine::Ref<Engine::GameObject>& effect, Vec3 position,
                  Engine::Transform* parent) {
   if (Engine::GameObject* fx = effect.Get())
-    Engine::Instantiate(*fx, position, FlatEffectRotation(), parent);
+    Engine::Instantiate(*fx, position, KPBehaviour::FlatOnGround(), parent);
 }
 
 }  // namespace
@@ -118,7 +106,7 @@ float Currency::LandingHeight() const {
 void Currency::GetPickUp() {
   if (!BeginCollect()) return;
   PlayEffect("Coin", 1.0f, RandomPitch(0.8f, 1.2f));
-  SpawnEffect(prefabFXCoin, transform().position(), LiveMapTransform());
+  SpawnEffect(prefabFXCoin, transform().position(), KPBehaviour::LiveMapTransform());
   int gold = amount;
   if (Player* p = PLAYER.Get())
     if (PlayerBonus* bonus = p->playerBonus())
@@ -142,7 +130,7 @@ float SpiritPEX::LandingHeight() const {
 void SpiritPEX::GetPickUp() {
   if (!BeginCollect()) return;
   PlayEffect("GainXp", 1.0f, RandomPitch(0.8f, 1.2f));
-  SpawnEffect(prefabFXPEX, transform().position() + Vec3{0, 0.5f, 0}, LiveMapTransform());
+  SpawnEffect(prefabFXPEX, transform().position() + Vec3{0, 0.5f, 0}, KPBehaviour::LiveMapTransform());
   if (Player* p = Require(PLAYER, "Player", "the XP of a spirit")) {
     int xp = amount;
     if (PlayerBonus* bonus = p->playerBonus())

@@ -145,8 +145,7 @@ void Spell::PlaySound() {
 }
 
 void Spell::PlayHitSound() {
-  std::string name = "Punch" + std::to_string(Engine::Random::Current().Range(1, 4));
-  PlayEffect(name, 1.0f, RandomPitch(0.8f, 1.2f), kSoundRepeatWindow, "");
+  PlayEffectVariant("Punch", 3, 1.0f, kSoundRepeatWindow);
 }
 
 void Spell::TextDamage(Engine::Transform& target) {

@@ -32,12 +32,6 @@ bool IsOpponent(const GameObject& go, const std::string& owner) {
          (go.CompareTag("Boss") && owner != "Boss");
 }
 
-Engine::Transform* MapTransform() {
-  Game* game = KPBehaviour::GAME.Get();
-  Map* map = game ? game->map.Get() : nullptr;
-  return map ? &map->transform() : nullptr;
-}
-
 // The effect of a blast on a target: at the target, turned as the spell, under the map.
 void PlayFXAt(Spell& spell, Vec3 position) {
   GameObject* fx = spell.prefabSpellFX.Get();
@@ -45,7 +39,7 @@ void PlayFXAt(Spell& spell, Vec3 position) {
   const Engine::Quat templateRotation = fx->transform().rotation();
   const Vec3 templateScale = fx->transform().localScale();
   GameObject* copy =
-      Engine::Instantiate(*fx, position, spell.transform().rotation(), MapTransform());
+      Engine::Instantiate(*fx, position, spell.transform().rotation(), KPBehaviour::LiveMapTransform());
   if (!copy) return;
   if (templateRotation.x < -0.1f || templateRotation.x > 0.1f)
     copy->transform().rotation(templateRotation);

@@ -1,5 +1,6 @@
 #include "game/core/KPBehaviour.h"
 
+#include "game/core/Map.h"
 #include "kit/core/KPManager.h"
 #include "kit/sound/SoundManager.h"
 #include "platform/core/Random.h"
@@ -134,8 +135,20 @@ void KPBehaviour::PlayEffect(std::string_view name, float volume, float pitch, f
     ReportMissing("KPManager.soundManager", "a sound effect");
 }
 
+void KPBehaviour::PlayEffectVariant(std::string_view name, int variants, float volume,
+                                    float delta) {
+  int n = Engine::Random::Current().Range(1, variants + 1);
+  PlayEffect(std::string(name) + std::to_string(n), volume, RandomPitch(0.8f, 1.2f), delta);
+}
+
 float KPBehaviour::RandomPitch(float min, float max) {
   return Engine::Random::Current().Range(min, max);
+}
+
+Engine::Transform* KPBehaviour::LiveMapTransform() {
+  Game* game = GAME.Get();
+  Map* live = game ? game->map.Get() : nullptr;
+  return live ? &live->transform() : nullptr;
 }
 
 }  // namespace Tarvio

@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/math/Math.h"
 
 namespace Tarvio {
 
@@ -69,8 +70,17 @@ class KPBehaviour : public Engine::Component {
   /// `delta` is the repeat window: the same name and key again within it is dropped.
   static void PlayEffect(std::string_view name, float volume, float pitch, float delta = 0.03f,
                          std::string_view key = "");
+  /// `name` followed by a number drawn from 1 to `variants` ("Punch2"), at a pitch drawn in
+  /// 0.8..1.2 (number first, then pitch), key "": how the game plays effects with numbered takes.
+  static void PlayEffectVariant(std::string_view name, int variants, float volume,
+                                float delta = 0.03f);
   /// Pitch drawn uniformly in [min, max] from the world's random source.
   static float RandomPitch(float min = 0.8f, float max = 1.2f);
+  /// The parent of things created during a level (drops, effects, spell copies): the live map,
+  /// or null (the top of the scene) when there is none.
+  static Engine::Transform* LiveMapTransform();
+  /// Flat effects (puffs, rings) lie on the ground: turned -90° about x.
+  static Engine::Quat FlatOnGround() { return Engine::Quat::Euler(-90, 0, 0); }
 
  protected:
   /// Logs "<what> is missing: <effect> skipped" the first time `what` is missed in this world.

@@ -99,7 +99,7 @@ void MenuGame::LevelUp() {
   Map* map = g ? g->map.Get() : nullptr;
   // Lies flat on the ground under the player; it goes with the map.
   Engine::Instantiate(*visual, p->transform().position() + Engine::Vec3{0, 1, 0},
-                      Engine::Quat::Euler(-90, 0, 0), map ? &map->transform() : nullptr);
+                      FlatOnGround(), map ? &map->transform() : nullptr);
 }
 
 void MenuGame::OnUpdate() {
