@@ -57,6 +57,7 @@ class Font {
   float scale_ = 1;  // font units to base pixels
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;
   bool warnedFull_ = false;
+  bool warnedOutline_ = false;
 };
 
 /// One glyph (or underline) to draw: corners bottom-left, bottom-right, top-right, top-left.

@@ -1,6 +1,9 @@
 // What the renderer builds on the CPU: shapes, filled-image polygons, text layout and batches.
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <numeric>
 
 #include <gtest/gtest.h>
@@ -293,6 +296,71 @@ TEST(FontTest, AFileThatIsNotAFontIsRefused) {
   EXPECT_EQ(Font::Load(std::filesystem::path(TARVIO_DEFAULT_ASSETS_DIR) / "KPManager.json", &error),
             nullptr);
   EXPECT_NE(error.find("not a TrueType font"), std::string::npos);
+}
+
+// A font cut short anywhere, or with a table pointing past its end, is refused with the file's
+// name; a damaged outline only loses that glyph. Every cut must come back as an error, never a
+// crash inside the rasteriser.
+TEST(FontTest, ACutOrDamagedFontIsRefusedWithItsName) {
+  const auto shipped = std::filesystem::path(TARVIO_DEFAULT_ASSETS_DIR) / "Fonts/DejaVuSans.ttf";
+  std::ifstream in(shipped, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 100000u);
+  const auto dir = std::filesystem::temp_directory_path() / ("tarvio_font_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto write = [&](const std::string& name, const std::string& data) {
+    std::ofstream(dir / name, std::ios::binary) << data;
+    return dir / name;
+  };
+  for (size_t cut : {size_t{16}, size_t{200}, size_t{340}, bytes.size() / 10, bytes.size() / 2,
+                     bytes.size() - 1}) {
+    std::string error;
+    auto file = write("cut.ttf", bytes.substr(0, cut));
+    EXPECT_EQ(Font::Load(file, &error), nullptr) << cut;
+    EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+  }
+  // The table directory's first record (FFTM) moved past the end of the file.
+  std::string moved = bytes;
+  moved[12 + 8] = '\x7f';
+  std::string error;
+  EXPECT_EQ(Font::Load(write("moved.ttf", moved), &error), nullptr);
+  EXPECT_NE(error.find("cut short (table FFTM)"), std::string::npos) << error;
+
+  // The glyph of 'A' (found through the font's own map) with a contour count far beyond its
+  // bytes: the font loads, 'A' keeps its advance and draws nothing, other glyphs still draw.
+  auto intact = Font::Load(shipped, &error);
+  ASSERT_NE(intact, nullptr) << error;
+  Atlas atlas(256);
+  const float advanceA = intact->GetGlyph(U'A', atlas).advance;
+  std::string damaged = bytes;
+  auto u16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(damaged[at]) << 8 |
+                               static_cast<unsigned char>(damaged[at + 1]));
+  };
+  auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+  size_t loca = 0, glyf = 0, head = 0;
+  for (size_t i = 0, n = u16(4); i < n; ++i) {
+    std::string tag = damaged.substr(12 + 16 * i, 4);
+    size_t at = u32(12 + 16 * i + 8);
+    if (tag == "loca") loca = at;
+    if (tag == "glyf") glyf = at;
+    if (tag == "head") head = at;
+  }
+  ASSERT_TRUE(loca && glyf && head);
+  auto damagedFont = Font::Load(write("outline.ttf", damaged), &error);
+  ASSERT_NE(damagedFont, nullptr) << error;
+  const int indexA = damagedFont->GetGlyph(U'A', atlas).index;
+  const bool longLoca = u16(head + 50) == 1;
+  size_t glyphA = glyf + (longLoca ? u32(loca + 4 * indexA) : u16(loca + 2 * indexA) * 2);
+  damaged[glyphA] = 0x7f;  // numberOfContours
+  damaged[glyphA + 1] = 0x00;
+  damagedFont = Font::Load(write("outline.ttf", damaged), &error);
+  ASSERT_NE(damagedFont, nullptr) << error;
+  const Font::Glyph& a = damagedFont->GetGlyph(U'A', atlas);
+  EXPECT_FALSE(a.visible);
+  EXPECT_FLOAT_EQ(a.advance, advanceA);
+  EXPECT_TRUE(damagedFont->GetGlyph(U'B', atlas).visible);
+  std::filesystem::remove_all(dir);
 }
 
 // ---- batches --------------------------------------------------------------------------------
