@@ -8,11 +8,15 @@
 // caller's default and every write is dropped, each with an error line. A stored JSON value that
 // does not parse as the wanted type logs an error naming the key and gives the caller's default.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Json.h"
@@ -69,7 +73,10 @@ class ADataManager {
   static std::vector<T> GetArray(std::string_view key, std::string_view value) {
     return ReadJson<std::vector<T>>(key, value, [](const Engine::Json& j) {
       if (!j.is_array()) throw std::invalid_argument("not a JSON array");
-      return j.get<std::vector<T>>();
+      std::vector<T> read;
+      read.reserve(j.size());
+      for (const Engine::Json& item : j) read.push_back(ReadValue<T>(item));
+      return read;
     });
   }
   template <class T>
@@ -84,7 +91,7 @@ class ADataManager {
       if (!j.is_array()) throw std::invalid_argument("not a JSON array of pairs");
       std::map<K, V> read;
       for (const Engine::Json& pair : j) {
-        if (!read.emplace(pair.at("Item1").get<K>(), pair.at("Item2").get<V>()).second)
+        if (!read.emplace(ReadValue<K>(pair.at("Item1")), ReadValue<V>(pair.at("Item2"))).second)
           throw std::invalid_argument("repeated key " + pair.at("Item1").dump());
       }
       return read;
@@ -98,6 +105,34 @@ class ADataManager {
   }
 
  private:
+  /// One element as T. A number is refused (like any other unreadable value) unless T can hold
+  /// it: the JSON library's own conversion would cast it with undefined results.
+  template <class T>
+  static T ReadValue(const Engine::Json& j) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+      if (j.is_number_integer()) {
+        bool fits = j.is_number_unsigned()
+                        ? std::in_range<T>(j.get<std::uint64_t>())
+                        : std::in_range<T>(j.get<std::int64_t>());
+        if (!fits) throw std::out_of_range("number " + j.dump() + " out of range");
+      } else if (j.is_number_float()) {
+        double d = j.get<double>();
+        // In range after truncation toward zero, as the library converts.
+        if (!(d > static_cast<double>(std::numeric_limits<T>::min()) - 1.0 &&
+              d < static_cast<double>(std::numeric_limits<T>::max()) + 1.0))
+          throw std::out_of_range("number " + j.dump() + " out of range");
+      }
+    } else if constexpr (std::is_floating_point_v<T>) {
+      if (j.is_number_float() && std::isfinite(j.get<double>())) {
+        double d = j.get<double>();
+        if (d < -static_cast<double>(std::numeric_limits<T>::max()) ||
+            d > static_cast<double>(std::numeric_limits<T>::max()))
+          throw std::out_of_range("number " + j.dump() + " out of range");
+      }
+    }
+    return j.get<T>();
+  }
+
   template <class T, class Convert>
   static T ReadJson(std::string_view key, std::string_view defaultJson, Convert&& convert) {
     bool fromStore = false;

@@ -1,6 +1,8 @@
 #include "kit/core/KPDataManager.h"
 
 #include <chrono>
+#include <limits>
+#include <string>
 
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPManager.h"
@@ -17,23 +19,38 @@ void KPDataManager::OnCreate() {
   if (!ADataManager::HasKey(TIMESTAMP)) ADataManager::SetInt(TIMESTAMP, GetTimestamp());
 }
 
+namespace {
+// A counter read from the store: a negative one (a damaged or edited store) counts from 0.
+int StoredCount(std::string_view key) {
+  int count = ADataManager::GetInt(key, 0);
+  if (count >= 0) return count;
+  Engine::Log::Warning("[Thornbell] KPDataManager: stored " + ADataManager::GetKey(key) + " is " +
+                       std::to_string(count) + "; read as 0");
+  return 0;
+}
+// Counters stop at the top of the range instead of wrapping negative.
+int Incremented(int count) {
+  return count < std::numeric_limits<int>::max() ? count + 1 : count;
+}
+}  // namespace
+
 int KPDataManager::GetPlayerLaunchCount() {
-  return ADataManager::GetInt(PLAYER_LAUNCH_COUNT, 0);
+  return StoredCount(PLAYER_LAUNCH_COUNT);
 }
 void KPDataManager::SetPlayerLaunchCount(int amount) {
   ADataManager::SetInt(PLAYER_LAUNCH_COUNT, amount);
 }
 void KPDataManager::IncrementPlayerLaunchCount() {
-  SetPlayerLaunchCount(GetPlayerLaunchCount() + 1);
+  SetPlayerLaunchCount(Incremented(GetPlayerLaunchCount()));
 }
 int KPDataManager::GetPlayerGameCount() {
-  return ADataManager::GetInt(PLAYER_GAME_COUNT, 0);
+  return StoredCount(PLAYER_GAME_COUNT);
 }
 void KPDataManager::SetPlayerGameCount(int amount) {
   ADataManager::SetInt(PLAYER_GAME_COUNT, amount);
 }
 void KPDataManager::IncrementPlayerGameCount() {
-  SetPlayerGameCount(GetPlayerGameCount() + 1);
+  SetPlayerGameCount(Incremented(GetPlayerGameCount()));
 }
 
 std::string KPDataManager::GetAdvertisingId() {

@@ -93,7 +93,7 @@ void KPManager::OnCreate() {
 }
 
 void KPManager::OnStart() {
-  KPDataManager::SetPlayerLaunchCount(KPDataManager::GetPlayerLaunchCount() + 1);
+  KPDataManager::IncrementPlayerLaunchCount();
   CheckMmpLaunchCountEvent();
 }
 
@@ -123,7 +123,7 @@ void KPManager::OnGameStarted(int level) {
   if (hasGameStarted_) return;
   hasGameStarted_ = true;
   // Session analytics open their record here once their service registers.
-  KPDataManager::SetPlayerGameCount(KPDataManager::GetPlayerGameCount() + 1);
+  KPDataManager::IncrementPlayerGameCount();
   currentLevel_ = level;
 }
 

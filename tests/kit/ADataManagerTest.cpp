@@ -118,6 +118,26 @@ TEST_F(ADataManagerTest, BadStoredJsonIsReportedByKeyAndGivesTheDefault) {
     EXPECT_TRUE(log.ContainsFragment("DICT1")) << stored;
   }
 
+  // Numbers the element type cannot hold are unreadable too (the default, an error by key), while
+  // the ends of the range still read.
+  for (const char* stored : {"[2147483648]", "[-2147483649]", "[1e300]", "[18446744073709551615]",
+                             "[-1e10]"}) {
+    store().SetString("ARR1", stored);
+    LogCapture log;
+    EXPECT_EQ(ADataManager::GetArray<int>("ARR", "[5]"), (std::vector<int>{5})) << stored;
+    EXPECT_TRUE(log.ContainsFragment("ARR1")) << stored;
+  }
+  store().SetString("ARR1", "[2147483647, -2147483648, 2.5]");
+  EXPECT_EQ(ADataManager::GetArray<int>("ARR", "[]"),
+            (std::vector<int>{2147483647, -2147483648, 2}));
+  for (const char* stored : {R"([{"Item1":"k","Item2":4294967296}])",
+                             R"([{"Item1":99999999999,"Item2":1}])"}) {
+    store().SetString("IDS1", stored);
+    LogCapture log;
+    EXPECT_TRUE((ADataManager::GetDictionary<int, int>("IDS", "[]")).empty()) << stored;
+    EXPECT_TRUE(log.ContainsFragment("IDS1")) << stored;
+  }
+
   // A bad default as well: an empty value, never an exception.
   store().SetString("ARR1", "oops");
   LogCapture log;

@@ -16,6 +16,28 @@ using Names = std::vector<std::string>;
 
 class KPDataManagerTest : public KitTest {};
 
+// A store edited or damaged to hold the ends of the int range: counters stop at the top, and a
+// negative one counts from 0 with a warning.
+TEST_F(KPDataManagerTest, CountersAtTheEndsOfTheRangeNeitherWrapNorGoNegative) {
+  Boot(0);
+  struct Case {
+    int stored;
+    int afterIncrement;
+  };
+  const Case cases[] = {{2147483647, 2147483647}, {2147483646, 2147483647}, {-5, 1},
+                        {-2147483647 - 1, 1}};
+  for (const Case& c : cases) {
+    store().SetInt("KP_PLAYER_LAUNCH_COUNT1", c.stored);
+    store().SetInt("KP_PLAYER_GAME_COUNT1", c.stored);
+    LogCapture log;
+    KPDataManager::IncrementPlayerLaunchCount();
+    KPDataManager::IncrementPlayerGameCount();
+    EXPECT_EQ(KPDataManager::GetPlayerLaunchCount(), c.afterIncrement) << c.stored;
+    EXPECT_EQ(KPDataManager::GetPlayerGameCount(), c.afterIncrement) << c.stored;
+    EXPECT_EQ(log.ContainsFragment("read as 0"), c.stored < 0) << c.stored;
+  }
+}
+
 TEST_F(KPDataManagerTest, FreshInstallReadsTheDefaultsAndStampsTheInstallOnce) {
   Boot(0);
   EXPECT_EQ(KPDataManager::GetPlayerLaunchCount(), 0) << "counted at the hub's start step";
