@@ -36,9 +36,29 @@ PlayerUI* Hud(std::string_view effect) {
   return KPBehaviour::Require(menu->playerUI, "MenuGame.playerUI", effect);
 }
 
+/// a × b, held at the ends of the int range instead of overflowing.
+int SaturatedProduct(int64_t a, int64_t b) {
+  int64_t p = a * b;  // both factors fit in 32 bits
+  return static_cast<int>(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
+}
+
+int SaturatedSum(int a, int b) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
 /// Levels from 1 to `level`, each counted as `xpBase` XP: (L × L + L) / 2 × xpBase.
 int TriangleXP(int level, int xpBase) {
-  return ((level * level + level) / 2) * xpBase;
+  int64_t l = level;
+  return SaturatedProduct(std::clamp<int64_t>((l * l + l) / 2, INT32_MIN, INT32_MAX), xpBase);
+}
+
+/// `value` brought into [low, high], with a warning naming what was read when it was outside.
+int Sound(int value, int low, int high, std::string_view what) {
+  int sound = std::clamp(value, low, high);
+  if (sound != value)
+    Engine::Log::Warning("[Monster] stored " + std::string(what) + " " + std::to_string(value) +
+                         " read as " + std::to_string(sound));
+  return sound;
 }
 
 }  // namespace
@@ -78,14 +98,16 @@ Engine::Transform* Monster::MapTransform(std::string_view effect) const {
 void Monster::LoadMonster() {
   if (DataManager* data = Require(DATAMANAGER, "DataManager", "loading a monster")) {
     MonsterSave saved = data->LoadMonster(uniqueId, hpBase);
-    level(saved.level);
+    // A damaged or edited store: every value is brought into its sound range.
+    level(Sound(saved.level, 1, kMaxLevel, uniqueId + " level"));
     levelEvolution = saved.levelEvolution;
-    xp = saved.xp;
-    hp(saved.hp);
+    xp = Sound(saved.xp, 0, INT32_MAX, uniqueId + " XP");
+    hp(Sound(saved.hp, 0, INT32_MAX, uniqueId + " hit points"));
     isUnlocked = saved.isUnlocked;
   }
-  xpMax = xpBase * level_;
+  xpMax = SaturatedProduct(xpBase, level_);
   SetHPMax();
+  if (hp_ > hpMax && hpMax > 0) hp(Sound(hp_, 0, hpMax, uniqueId + " hit points"));
   if (hp_ == 0) hp(1);
 
   // The home screen's current monster also takes this branch once the home stand exists.
@@ -122,7 +144,7 @@ void Monster::SaveMonster() {
 // --- Stats ---------------------------------------------------------------------------------------
 
 void Monster::SetHPMax() {
-  hpMax = hpBase * level_;
+  hpMax = SaturatedProduct(hpBase, level_);
 }
 
 void Monster::SetStatsFromEvo(bool fromEvolve) {
@@ -144,7 +166,7 @@ void Monster::SetStatsFromEvo(bool fromEvolve) {
   currentMonsterAnimation = stage->gameObject().GetComponentInChildren<MonsterAnimation>(true);
 
   SetHPMax();
-  xpMax = xpBase * level_;
+  xpMax = SaturatedProduct(xpBase, level_);
   if (fromEvolve) hp(hpMax);
 
   for (const auto& s : skinEvolution)
@@ -225,9 +247,11 @@ bool Monster::GainXP(int amount) {
   if (HasNextStage() && level_ >= levelToEvolve[static_cast<size_t>(levelEvolution) + 1])
     return false;  // at the evolution level: nothing more until it evolves
   int64_t total = static_cast<int64_t>(xp) + amount;
-  if (total >= xpMax) {
+  if (total >= xpMax && level_ < kMaxLevel) {
     xp = 0;
     level(level_ + 1);
+  } else if (total >= xpMax) {
+    xp = xpMax;  // at the cap: the bar stays full
   } else {
     xp = static_cast<int>(total);
   }
@@ -245,9 +269,9 @@ void Monster::SetXPEgg(int amount) {
 
 void Monster::onLevelUp() {
   if (!IsPlayerMonster()) return;
-  xpMax = xpBase * level_;
+  xpMax = SaturatedProduct(xpBase, level_);
   SetHPMax();
-  hp(std::min(hp_ + hpMax / 3, hpMax));
+  hp(std::min(SaturatedSum(hp_, hpMax / 3), hpMax));
   UpdateBar();
   UpdateBar();
   Game* game = GAME.Get();
@@ -258,7 +282,7 @@ void Monster::onLevelUp() {
 }
 
 void Monster::Heal(int healPoint) {
-  hp(std::min(hp_ + healPoint, hpMax));
+  hp(std::min(SaturatedSum(hp_, healPoint), hpMax));
   UpdateBar();
 }
 
@@ -288,8 +312,8 @@ int Monster::GetXPToEvolveCurrent() const {
     return -1;
   }
   int target = levelToEvolve[static_cast<size_t>(levelEvolution) + 1];
-  int current = xp + TriangleXP(level_, xpBase);
-  return level_ == target ? current : current - xpBase;
+  int current = SaturatedSum(xp, TriangleXP(level_, xpBase));
+  return level_ == target ? current : SaturatedSum(current, -xpBase);
 }
 
 void Monster::Evolve() {
@@ -300,7 +324,7 @@ void Monster::Evolve() {
   }
   xp = 0;
   ++levelEvolution;
-  level(level_ + 1);
+  level(std::min(level_ + 1, kMaxLevel));
   SetStatsFromEvo(true);
   SaveMonster();
 }

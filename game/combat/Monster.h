@@ -4,7 +4,8 @@
 // child "skin" per evolution stage, each skin carrying its own Monster with that stage's name,
 // spells and base stats; the root copies the current stage's values (SetStatsFromEvo).
 //
-// All stat arithmetic is 32-bit integer arithmetic, division truncating toward zero.
+// All stat arithmetic is 32-bit integer arithmetic, division truncating toward zero; products and
+// sums of stored values are held at the ends of the range instead of overflowing.
 
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ class Currency;
 class Monster : public KPBehaviour {
   TARVIO_COMPONENT(Monster)
  public:
+  /// The highest level a monster reaches; a stored level is read into 1 … kMaxLevel.
+  static constexpr int kMaxLevel = 999;
+
   // --- Template data ---
   /// Key suffix of this monster's saved data; one per monster of the collection.
   std::string uniqueId;

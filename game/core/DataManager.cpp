@@ -27,7 +27,15 @@ std::string DataManager::MonsterKey(std::string_view prefix, std::string_view un
 }
 
 int DataManager::GetLevel() const {
-  return ADataManager::GetInt(LEVEL, DEFAULT_LEVEL);
+  int level = ADataManager::GetInt(LEVEL, DEFAULT_LEVEL);
+  if (level >= DEFAULT_LEVEL) return level;
+  // A damaged or edited store: play from level 1 (said once per stored value, not per read).
+  if (level != reportedLevel_) {
+    reportedLevel_ = level;
+    Engine::Log::Warning("[DataManager] stored " + ADataManager::GetKey(LEVEL) + " is " +
+                         std::to_string(level) + "; read as " + std::to_string(DEFAULT_LEVEL));
+  }
+  return DEFAULT_LEVEL;
 }
 
 int DataManager::NextLevel() {

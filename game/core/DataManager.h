@@ -38,6 +38,7 @@ class DataManager : public KPBehaviour {
   static constexpr std::string_view DAMAGE_OVERALL = "DAMAGE_OVERALL";
   static constexpr std::string_view RANK_OVERALL = "RANK_OVERALL";
 
+  /// The stored level; one below DEFAULT_LEVEL (a damaged store) reads as DEFAULT_LEVEL.
   int GetLevel() const;
   /// Stores the level after the current one and returns it.
   int NextLevel();
@@ -74,6 +75,9 @@ class DataManager : public KPBehaviour {
 
   static std::string ItemQuantityKey(std::string_view uniqueID);
   static std::string MonsterKey(std::string_view prefix, std::string_view uniqueId);
+
+ private:
+  mutable int reportedLevel_ = DEFAULT_LEVEL;  // the last unsound stored level warned about
 };
 
 }  // namespace Tarvio

@@ -1,5 +1,7 @@
 #include "game/core/SliderLevelMap.h"
 
+#include <cstdint>
+
 #include <string>
 
 #include "game/core/DataManager.h"
@@ -90,7 +92,7 @@ void SliderLevelMap::UpdateText() {
   int first = level / kBlock * kBlock + 1;
   for (size_t i = 0; i < textIconSlider.size(); ++i)
     if (Engine::TextBase* text = textIconSlider[i].Get())
-      text->text(std::to_string(first + static_cast<int>(i)));
+      text->text(std::to_string(int64_t{first} + static_cast<int64_t>(i)));
 }
 
 void UpdateIconSliderLevelMap::VisitFields(Engine::FieldVisitor& v) {

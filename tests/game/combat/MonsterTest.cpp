@@ -13,6 +13,7 @@
 #include "game/core/DataManager.h"
 #include "game/core/Game.h"
 #include "game/core/Map.h"
+#include "kit/core/ADataManager.h"
 #include "platform/physics/Physics.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -192,6 +193,49 @@ TEST_F(MonsterTest, LoadingReportsBadTemplatesAndSurvivesAStoredStageItLacks) {
   EXPECT_EQ(m->hp(), 1);  // stored 0 loads as 1
   m->SetXP(10);           // no level to cap at for a stage it lacks
   EXPECT_EQ(m->xp, 10);
+}
+
+// A store edited or damaged to hold the ends of the int range: values come back into their range
+// with a warning, and the maxima derived from them stay positive instead of wrapping.
+TEST_F(MonsterTest, StoredValuesAtTheEndsOfTheRangeLoadIntoTheirSoundRange) {
+  struct Case {
+    int level, xp, hp;
+    int wantLevel, wantXp;
+  };
+  const Case cases[] = {
+      {2147483647, 2147483647, 2147483647, Monster::kMaxLevel, 2147483647},
+      {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, 1, 0},
+      {0, -1, -1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Monster* m = MakeMonster(1, {0});
+    m->hpBase = 2000000000;
+    m->xpBase = 2000000000;
+    MonsterSave stored;
+    stored.level = c.level;
+    stored.xp = c.xp;
+    stored.hp = c.hp;
+    data->SaveMonster("m", stored);
+    logs.Clear();
+    m->LoadMonster();
+    EXPECT_EQ(m->level(), c.wantLevel) << c.level;
+    EXPECT_EQ(m->xp, c.wantXp) << c.level;
+    EXPECT_GT(m->hpMax, 0) << c.level;
+    EXPECT_GT(m->xpMax, 0) << c.level;
+    EXPECT_GE(m->hp(), 1) << c.level;
+    EXPECT_LE(m->hp(), m->hpMax) << c.level;
+    EXPECT_TRUE(logs.ContainsFragment("read as")) << c.level;
+    m->Heal(2147483647);
+    EXPECT_EQ(m->hp(), m->hpMax);
+    m->SetXP(2147483647);
+    EXPECT_LE(m->level(), Monster::kMaxLevel);
+    Engine::Destroy(&m->gameObject());
+    Frames(1);
+  }
+  // A stored game level below 1 plays level 1.
+  Thornbell::ADataManager::SetInt(DataManager::LEVEL, -2147483647 - 1);
+  EXPECT_EQ(data->GetLevel(), 1);
+  EXPECT_EQ(data->NextLevel(), 2);
 }
 
 TEST_F(MonsterTest, EvolveMovesToTheNextSkinWithFullHitPoints) {
