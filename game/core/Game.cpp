@@ -84,6 +84,15 @@ void Game::Currency(int value) {
 
 void Game::state(States value) {
   if (value == state_) return;
+  if (value == States::Playing && mapFailed_ && !map.Get()) {
+    // The map template is missing or broken (its fault is in the log): a level without a map
+    // would drop the player into the void, so stay at Home.
+    Engine::Log::Error("[Game] No map for level " +
+                       std::to_string(DATAMANAGER ? DATAMANAGER->GetLevel() : 0) +
+                       ": the level is not entered");
+    if (state_ != States::Home) state(States::Home);
+    return;
+  }
   States from = state_;
   state_ = value;
   Engine::Log::Info("[Game] State " + std::string(StateName(from)) + " -> " +
@@ -192,9 +201,11 @@ void Game::OnReset() {
   // The old map goes at the end of this frame, taking its drops and effects with it.
   if (Map* live = map.Get()) Engine::Destroy(&live->gameObject());
   map = nullptr;
+  mapFailed_ = false;
   ResourcesManager* maps = Require(RESOURCESMANAGER, "ResourcesManager", "building the map");
   if (!maps) return;
   Engine::GameObject* mapTemplate = maps->GetMap();
+  mapFailed_ = true;  // until the copy below has its Map
   if (!mapTemplate) {
     Engine::Log::Error("[Game] No map template for level " +
                        std::to_string(DATAMANAGER ? DATAMANAGER->GetLevel() : 0) +
@@ -208,6 +219,7 @@ void Game::OnReset() {
   }
   map = instance->GetComponent<Map>();
   if (!map) Engine::Log::Error("[Game] The map template " + mapTemplate->name() + " has no Map");
+  mapFailed_ = !map;
   // The home menu's monster selection is re-initialised here once the collection screen exists.
 }
 

@@ -61,6 +61,8 @@ class Game : public KPBehaviour {
   void OnReset() override;
 
  private:
+  /// The last map build failed (missing or broken template): Play stays at Home.
+  bool mapFailed_ = false;
   /// Plays `effect` through the hub's sound service with the usual 0.03 s repeat window.
   void PlayEffect(std::string_view effect);
   void HeavyImpact();

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/core/DataManager.h"
 #include "kit/core/AResourcesManager.h"
 #include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
 
 namespace Tarvio {
 
@@ -37,7 +39,15 @@ Engine::GameObject* ResourcesManager::_GetMap(int num) {
   if (!slot) {
     std::string path = std::string(PATH_MAP) + "Map" + std::to_string(i);
     slot = Thornbell::AResourcesManager::Load<Engine::GameObject>(world(), path);
-    if (!slot) Engine::Log::Error("Map template " + path + " not found");
+    if (!slot) {
+      // A file that is there but does not load has had its faults (file, line, field) logged by
+      // the loader; "not found" would send the designer looking for the wrong problem.
+      const std::vector<std::string>& faults = Engine::Resources::Of(world()).errors();
+      if (faults.empty())
+        Engine::Log::Error("Map template " + path + " not found");
+      else
+        Engine::Log::Error("Map template " + path + " failed to parse: " + faults.back());
+    }
   }
   return slot.Get();
 }

@@ -16,6 +16,7 @@
 #include "game/core/MenuHome.h"
 #include "game/core/MenuLose.h"
 #include "game/core/MenuWin.h"
+#include "game/core/Map.h"
 #include "game/core/ResourcesManager.h"
 #include "game/economy/CurrencyManager.h"
 #include "kit/core/KPDataManager.h"
@@ -189,6 +190,22 @@ TEST_F(GameTest, PlayingReportsTheSavedLevelAndAWinClearsTheMapChoice) {
   EXPECT_EQ(KPBehaviour::RESOURCESMANAGER->mapLast(), nullptr);
   EXPECT_EQ(Level(), 4);
   EXPECT_EQ(store.store->GetInt("LEVEL1", 0), 4);
+}
+
+TEST_F(GameTest, WithoutAMapTheLevelIsNotEnteredAndHomeStays) {
+  BuildAndStart();
+  ASSERT_NE(game().map.Get(), nullptr);
+  ResourcesManager* maps = KPBehaviour::RESOURCESMANAGER.Get();
+  maps->mapLast(nullptr);
+  maps->numberMaps = 0;  // no template to build from
+  game().OnReset();
+  Frames(1);
+  raised.clear();
+  game().state(States::Playing);
+  EXPECT_EQ(game().state(), States::Home);
+  EXPECT_TRUE(raised.empty()) << "nothing saw a level start";
+  EXPECT_TRUE(logs.ContainsFragment("the level is not entered"));
+  EXPECT_EQ(ShownMenus(), (std::vector<std::string>{"MenuHome"}));
 }
 
 TEST_F(GameTest, GoldIsRaisedTo500AtEveryLaunch) {

@@ -63,6 +63,21 @@ TEST_F(ResourcesManagerTest, AMissingTemplateOrABadCountGivesNoneAndSaysWhy) {
   EXPECT_TRUE(logs.Contains(Engine::LogLevel::Error, "Map template Maps/Map2 not found"));
   EXPECT_EQ(Name(m->_GetMap(3)), "Map3") << "the gap does not hide later maps";
 
+  // A file that is there but does not parse says so, with the file and line of its fault.
+  std::ofstream(dir.path() / "Maps" / "Map2.json") << "{\n  \"components\": [\n    {\"type\": \"Map\",}\n  ]\n}";
+  logs.Clear();
+  EXPECT_EQ(m->_GetMap(2), nullptr);
+  EXPECT_FALSE(logs.ContainsFragment("not found"));
+  EXPECT_TRUE(logs.ContainsFragment("Map template Maps/Map2 failed to parse: Maps/Map2.json")) ;
+  EXPECT_TRUE(logs.ContainsFragment("line 3")) << "the line of the fault";
+  // One that parses with a field of the wrong kind names the field.
+  std::ofstream(dir.path() / "Maps" / "Map2.json")
+      << R"({"components": [{"type": "Map", "_ABShortSessionTimerBase": "soon"}]})";
+  logs.Clear();
+  EXPECT_EQ(m->_GetMap(2), nullptr);
+  EXPECT_TRUE(logs.ContainsFragment("_ABShortSessionTimerBase"));
+  EXPECT_TRUE(logs.ContainsFragment("failed to parse"));
+
   m->numberMaps = 0;
   EXPECT_EQ(m->_GetMap(0), nullptr);
   EXPECT_TRUE(logs.ContainsFragment("numberMaps is 0"));
