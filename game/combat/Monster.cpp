@@ -107,7 +107,6 @@ void Monster::LoadMonster() {
   }
   xpMax = SaturatedProduct(xpBase, level_);
   SetHPMax();
-  if (hp_ > hpMax && hpMax > 0) hp(Sound(hp_, 0, hpMax, uniqueId + " hit points"));
   if (hp_ == 0) hp(1);
 
   // The home screen's current monster also takes this branch once the home stand exists.

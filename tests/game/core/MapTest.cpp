@@ -183,7 +183,7 @@ TEST_F(MapTest, TheHealGroupIsHiddenWhenTheMapIsBuilt) {
   EXPECT_TRUE(heals->activeSelf()) << "the template is left alone";
 }
 
-TEST_F(MapTest, AMissingTemplateIsReportedAndTheGameGoesOn) {
+TEST_F(MapTest, AMissingTemplateIsReportedAndTheLevelIsNotEntered) {
   SetSavedLevel(300);
   BuildCore(1000);  // Map299 exists nowhere
   logs.Clear();
@@ -194,7 +194,8 @@ TEST_F(MapTest, AMissingTemplateIsReportedAndTheGameGoesOn) {
   EXPECT_TRUE(logs.ContainsFragment("No map template for level 300"));
   game->state(States::Playing);
   Frames(2);
-  EXPECT_EQ(game->state(), States::Playing);
+  EXPECT_EQ(game->state(), States::Home) << "no level without a map";
+  EXPECT_TRUE(logs.ContainsFragment("No map for level 300: the level is not entered"));
 }
 
 }  // namespace
