@@ -482,7 +482,8 @@ void World::FlushGraveyard() {
       GameObject* go = dynamic_cast<GameObject*>(Object::Resolve(owner));
       if (!go) continue;  // the owner is dead too and frees its components itself
       auto& v = go->components_;
-      auto it = std::find_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; });
+      Component* target = c;  // clang before 16 cannot capture a structured binding
+      auto it = std::find_if(v.begin(), v.end(), [target](auto& p) { return p.get() == target; });
       if (it == v.end()) continue;
       std::unique_ptr<Component> dead = std::move(*it);
       v.erase(it);  // unlinked before its destructor runs
