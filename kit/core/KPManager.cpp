@@ -108,7 +108,7 @@ void KPManager::OnDestroy() {
 void KPManager::CheckMmpLaunchCountEvent() {
   if (GetPlayerLaunchCount() != kMmpLaunchCount) return;
   mmpLaunchSubscription_ = onMmpsInit_.Subscribe(
-      [this] { SendMmpEvent(std::to_string(kMmpLaunchCount) + "_game_launch"); });
+      [] { SendMmpEvent(std::to_string(kMmpLaunchCount) + "_game_launch"); });
 }
 
 int KPManager::GetPlayerLaunchCount() const {
