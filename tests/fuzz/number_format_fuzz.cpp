@@ -1,6 +1,7 @@
 // The compact number format: any float (NaN, infinities, denormals, the ends of the range).
-// Its text is short and never empty, whatever the value.
+// Its text is never empty, and for a balance (finite, not negative) at most "899.9" and a unit.
 
+#include <cmath>
 #include <cstring>
 
 #include "game/economy/ExtensionMethods.h"
@@ -13,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   float value;
   std::memcpy(&value, data, sizeof value);
   std::string text = ExtensionMethods::ConvertFloat(value);
-  if (text.empty() || text.size() > 32) __builtin_trap();
+  if (text.empty()) __builtin_trap();
+  if (std::isfinite(value) && value >= 0 && text.size() > 7) __builtin_trap();
   return 0;
 }
