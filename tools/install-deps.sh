@@ -10,6 +10,7 @@ PACKAGES=(
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox python3
+  clang libclang-rt-dev
 )
 
 missing=()
