@@ -112,7 +112,7 @@ void Currency::GetPickUp() {
     if (PlayerBonus* bonus = p->playerBonus())
       if (GoldMultiplier* m = bonus->goldMultiplier.Get(); m && m->isActive)
         gold = m->GetGoldWithMultiplier(amount);
-  if (Game* g = Require(GAME, "Game", "the Gold of a coin")) g->Currency(g->Currency() + gold);
+  if (Game* g = Require(GAME, "Game", "the Gold of a coin")) g->AddCurrency(gold);
   EndCollect();
 }
 

@@ -53,6 +53,8 @@ class Game : public KPBehaviour {
   /// The Gold balance, through the currency manager (0 and no write without one).
   int Currency() const;
   void Currency(int value);
+  /// Adds a signed amount of Gold through the currency manager's saturating path.
+  void AddCurrency(int amount);
 
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnCreate() override;
@@ -69,6 +71,10 @@ class Game : public KPBehaviour {
   /// The player's monster and egg followers, saved at the end of a level.
   void SavePlayer();
   void ShowMenu(AMenu* menu, std::string_view what);
+  /// Puts the player's monster on the live map's start.
+  void PlacePlayerAtStart();
+  /// After a loss: a monster at 0 hit points gets 1 back.
+  void RevivePlayer();
 
   States state_ = States::None;
 };

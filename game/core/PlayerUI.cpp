@@ -256,7 +256,13 @@ void PlayerUI::BlinkHPSlider() {
   Engine::Image* fill = sliderHPImage.Get();
   if (!fill) return;
   Engine::Tweens::KillTweensOf(*fill);
-  fill->color(Engine::Color::White());
+  // From the rest colour and back to it: a blink cut short by the next hit restarts from there
+  // instead of leaving the fill white.
+  if (!fillRestKnown_) {
+    fillRest_ = fill->color();
+    fillRestKnown_ = true;
+  }
+  fill->color(fillRest_);
   ColorTo(*fill, colorBlink, kBlinkSeconds).SetLoops(2, Engine::LoopType::Yoyo);
 }
 
