@@ -6,6 +6,7 @@
 #   asan:    build-asan/app/tarvio (SANITIZE=1 ./test.sh builds it) with LeakSanitizer on; fails
 #            on any leak, sanitizer report or a run that does not finish.
 # Usage: tools/soak.sh [LEVELS] [release|asan|both]      (default 300 both)
+# SOAK_BIN / SOAK_ASAN_BIN name other builds of the program.
 set -u
 cd "$(dirname "$0")/.."
 levels=${1:-300}
@@ -14,7 +15,7 @@ out=${SOAK_OUT:-build/soak_rss.txt}
 status=0
 
 release() {
-  local bin=build/app/tarvio data
+  local bin=${SOAK_BIN:-build/app/tarvio} data
   [ -x "$bin" ] || { echo "soak: $bin is not built" >&2; return 2; }
   data=$(mktemp -d)
   : >"$out"
@@ -49,7 +50,7 @@ release() {
 }
 
 asan() {
-  local bin=build-asan/app/tarvio data
+  local bin=${SOAK_ASAN_BIN:-build-asan/app/tarvio} data
   [ -x "$bin" ] || { echo "soak: $bin is not built (SANITIZE=1 ./test.sh)" >&2; return 2; }
   data=$(mktemp -d)
   local start=$SECONDS
