@@ -272,7 +272,7 @@ TEST_F(DestroyTest, CallbacksMayDestroyCreateAndAddAnything) {
        {}},
       {"spawns, adds, then destroys itself",
        [&](World& w) {
-         AddRecorder(w.CreateObject("a"), "a")->hooks["Update"] = [this](Recorder& r) {
+         AddRecorder(w.CreateObject("a"), "a")->hooks["Update"] = [](Recorder& r) {
            World& rw = r.world();
            AddRecorder(rw.CreateObject("spawn"), "s");
            AddRecorder(&r.gameObject(), "a2");
