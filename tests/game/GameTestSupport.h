@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "game/core/KPBehaviour.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
@@ -97,7 +97,6 @@ class GameWorldTest : public ::testing::Test {
   /// A world on the test assets with silent audio and the kit's hub, but no scene.
   void StartWorldWithHub() {
     PrepareAssets();
-    RegisterGameComponents();
     world = std::make_unique<Engine::World>();
     // A world's teardown takes the store away with the kit's other statics.
     Thornbell::ADataManager::Use(store.store.get());
