@@ -15,13 +15,25 @@ std::vector<World*>& LiveWorlds() {
   static auto* worlds = new std::vector<World*>();
   return *worlds;
 }
+
+// The world whose callbacks run on this thread, innermost first (see World::Scope).
+thread_local World* tCurrent = nullptr;
 }  // namespace
+
+World::Scope::Scope(World& world) : previous_(tCurrent) {
+  tCurrent = &world;
+}
+
+World::Scope::~Scope() {
+  tCurrent = previous_;
+}
 
 World::World(WorldConfig config) : random_(config.seed), routines_(time_) {
   LiveWorlds().push_back(this);
 }
 
 World::~World() {
+  Scope scope(*this);
   // Scene objects go the usual way (OnDisable, OnDestroy); templates get no calls.
   while (!sceneRoots_.empty()) DestroyObjectNow(sceneRoots_.back()->gameObject());
   while (!templateRoots_.empty()) DestroyObjectNow(templateRoots_.back()->gameObject());
@@ -31,11 +43,12 @@ World::~World() {
   while (!systems_.empty()) systems_.pop_back();
   for (GameObject* go : objects_) delete go;  // stragglers created during teardown
   objects_.clear();
-  StaticReset::RunAll();
+  StaticReset::RunFor(*this, LiveWorlds().size() == 1);
   std::erase(LiveWorlds(), this);
 }
 
 World* World::Current() {
+  if (tCurrent) return tCurrent;
   return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
@@ -131,6 +144,7 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
 
 void World::RefreshActivation(GameObject& root) {
   if (root.template_) return;
+  Scope scope(*this);
   RefreshTree(root, root.activeInHierarchy());
 }
 
@@ -165,6 +179,7 @@ void World::RefreshTree(GameObject& go, bool active) {
 
 void World::RefreshComponent(Component& c, bool objectActive) {
   if (c.destroyed_ || c.gameObject_->template_) return;
+  Scope scope(*this);
   if (objectActive && !c.created_) {
     c.created_ = true;
     uint64_t epoch = activationEpoch_;
@@ -272,6 +287,7 @@ void World::RunPendingStarts() {
 // ---- frame loop -----------------------------------------------------------------------------
 
 void World::Step(double realDt) {
+  Scope scope(*this);
   if (realDt < 0) realDt = 0;
   TimeState& t = time_;
   ++t.frameCount;
@@ -342,10 +358,12 @@ void World::ForEachLiveOrPending(F&& f) {
 }
 
 void World::SendApplicationPause(bool paused) {
+  Scope scope(*this);
   ForEachLiveOrPending([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void World::SendApplicationQuit() {
+  Scope scope(*this);
   ForEachLiveOrPending([](Component& c) { c.OnApplicationQuit(); });
 }
 
@@ -388,6 +406,7 @@ void World::RunDueDestroys() {
 
 void World::DestroyObjectNow(GameObject& root) {
   if (root.destroyed_) return;
+  Scope scope(*this);
   // The tree goes on the walk stack; callbacks that walk or destroy other trees push above it.
   const size_t base = walkScratch_.size();
   auto collect = [&](auto& self, GameObject& go) -> void {
@@ -454,6 +473,7 @@ void World::DestroyObjectNow(GameObject& root) {
 
 void World::DestroyComponentNow(Component& c) {
   if (c.destroyed_) return;
+  Scope scope(*this);
   ++structureEpoch_;
   if (c.live_) {
     c.live_ = false;
