@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticReset.h"
 
@@ -69,6 +70,8 @@ Transform* World::UsableParent(Transform* parent, std::string_view what, const s
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
+  TARVIO_ASSERT(!parent || &parent->gameObject().world() == this,
+                "CreateObject: the parent belongs to another world");
   parent = UsableParent(parent, "CreateObject", name);
   bool isTemplate = parent && parent->gameObject().isTemplate();
   GameObject* go = NewObject(std::move(name), isTemplate);
@@ -102,6 +105,8 @@ void World::DetachFromParent(GameObject& go) {
 
 void World::Reparent(Transform& child, Transform* newParent, bool worldPositionStays) {
   GameObject& go = child.gameObject();
+  TARVIO_ASSERT(!newParent || &newParent->gameObject().world() == this,
+                "SetParent: the new parent belongs to another world");
   if (go.destroyed_) return;
   if (newParent == child.parent_) return;
   if (newParent && newParent->IsChildOf(child)) {
@@ -208,6 +213,7 @@ void Append(std::vector<Component*>& items, Component& c, int& index) {
 }  // namespace
 
 void World::AddToLists(Component& c) {
+  TARVIO_ASSERT(c.listIndex_ < 0, "a component went live twice without leaving in between");
   if (!c.started_) {
     Append(pendingStart_.items, c, c.listIndex_);
     return;
@@ -276,6 +282,7 @@ void World::RunPendingStarts() {
     if (!c) continue;
     pendingStart_.items[i] = nullptr;
     ++pendingStart_.holes;
+    TARVIO_ASSERT(!c->started_, "a component was queued for a second OnStart");
     c->started_ = true;
     AddToLists(*c);
     c->OnStart();
@@ -371,19 +378,24 @@ void World::SendApplicationQuit() {
 
 void World::Destroy(GameObject* go, float delay) {
   if (!go || go->destroyed_) return;
+  TARVIO_ASSERT(go->world_ == this, "Destroy: the object belongs to another world");
   destroyQueue_.push_back({go->handle(), time_.time + std::max(0.0f, delay)});
 }
 
 void World::Destroy(Component* c, float delay) {
   if (!c || c->destroyed_) return;
+  TARVIO_ASSERT(&c->world() == this, "Destroy: the component belongs to another world");
   destroyQueue_.push_back({c->handle(), time_.time + std::max(0.0f, delay)});
 }
 
 void World::DestroyImmediate(GameObject* go) {
+  TARVIO_ASSERT(!go || go->world_ == this, "DestroyImmediate: the object belongs to another world");
   if (go && !go->destroyed_) DestroyObjectNow(*go);
 }
 
 void World::DestroyImmediate(Component* c) {
+  TARVIO_ASSERT(!c || &c->world() == this,
+                "DestroyImmediate: the component belongs to another world");
   if (c && !c->destroyed_) DestroyComponentNow(*c);
 }
 
