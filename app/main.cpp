@@ -21,7 +21,7 @@
 #include "app/Autoplay.h"
 #include "app/LogFile.h"
 #include "app/PlayCheck.h"
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPManager.h"
@@ -127,7 +127,6 @@ int Run(const Options& opt) {
   Log::Info("Preference store: " + (dataDir / PrefStore::kFileName).string());
 
   Tarvio::Thornbell::ADataManager::Use(prefs.get());
-  Tarvio::RegisterGameComponents();
 
   World world(WorldConfig{opt.seed});
   Resources::Of(world).SetRoot(assets);

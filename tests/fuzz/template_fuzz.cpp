@@ -1,7 +1,6 @@
 // Content templates: any bytes as a template file, loaded the way the game loads one (depth and
 // size limits, JSON parse, the template form, field values, references and nested copies).
 
-#include "game/core/GameComponents.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/resources/Resources.h"
@@ -11,9 +10,6 @@ using namespace Tarvio;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Engine::Log::SetStderrEnabled(false);
-  RegisterGameComponents();
-  RegisterUnitComponents();
-  RegisterSpellComponents();
   return 0;
 }
 
