@@ -19,6 +19,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/ui/Joystick.h"
 
 #include <string>
 
@@ -97,6 +98,9 @@ void Game::state(States value) {
   onStateChanged.Invoke(value);
 
   Thornbell::KPManager* hub = KPMANAGER.Get();
+  // The joystick steers only in play; on the menus it would sit over their buttons.
+  for (Engine::Joystick* stick : gameObject().GetComponentsInChildren<Engine::Joystick>(true))
+    stick->gameObject().SetActive(value == States::Playing);
   switch (value) {
     case States::Home:
       if (from == States::Lose) RevivePlayer();
