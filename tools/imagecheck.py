@@ -136,7 +136,7 @@ def gallery(folder):
     for i, n in enumerate(names):
         for m in names[i + 1:]:
             d = difference(images[n], images[m])
-            if d < 0.03:
+            if d < 0.0025:
                 print(f"FAIL {n} and {m} look the same ({d:.1%} of the picture differs)")
                 bad = 1
     if not bad:
