@@ -21,6 +21,8 @@
 #include "platform/core/World.h"
 #include "platform/ui/Joystick.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace Tarvio {
@@ -84,6 +86,10 @@ void Game::Currency(int value) {
     m->SetCurrency(CurrencyManager::CurrencyType::Gold, value);
 }
 
+void Game::AddGain(int& gain, int amount) {
+  gain = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(gain) + amount, 0, INT32_MAX));
+}
+
 void Game::AddCurrency(int amount) {
   if (CurrencyManager* m = Require(currencyManager, "Game.currencyManager", "a Gold change"))
     m->AddCurrency(CurrencyManager::CurrencyType::Gold, amount);
@@ -110,6 +116,7 @@ void Game::state(States value) {
       onReset.Invoke();
       break;
     case States::Playing:
+      if (from != States::Lose) levelGold = levelXp = 0;
       if (Require(KPMANAGER, "KPManager", "the level start report")) {
         if (DataManager* data = Require(DATAMANAGER, "DataManager", "the level start report"))
           hub->OnGameStarted(data->GetLevel());

@@ -1,6 +1,7 @@
 #include "game/combat/PopupBonusUI.h"
 #include "game/core/GameComponents.h"
 #include "game/core/Healthbar.h"
+#include "game/core/LevelGains.h"
 #include "game/core/MenuGame.h"
 #include "game/core/MenuHome.h"
 #include "game/core/MenuLose.h"
@@ -23,6 +24,7 @@ void RegisterHudComponents() {
   ComponentRegistry::Register<SliderLevelMap>();
   ComponentRegistry::Register<UpdateIconSliderLevelMap>();
   ComponentRegistry::Register<PopupBonusUI>();
+  ComponentRegistry::Register<LevelGains>();
 }
 
 }  // namespace Tarvio

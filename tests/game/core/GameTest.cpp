@@ -1,6 +1,7 @@
 // The game's state machine on the real main scene: start-up, the transitions and their effects,
 // the Gold floor, and the shared references.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "game/combat/Monster.h"
 #include "game/combat/Spell.h"
 #include "game/core/Healthbar.h"
+#include "game/core/LevelGains.h"
 #include "game/core/PlayerUI.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Joystick.h"
@@ -220,6 +222,37 @@ TEST_F(GameTest, ALevelShowsTheMonstersOwnNumbersAndOnlyPlayShowsTheWorldBarsAnd
   Frames(1);
   EXPECT_EQ(worldBarsShown(), 0) << "DEFEAT";
   EXPECT_FALSE(stickShown()) << "DEFEAT";
+}
+
+TEST_F(GameTest, ResultScreensCountUpTheLevelsGoldAndXp) {
+  BuildAndStart();
+  game().state(States::Playing);
+  Game::AddGain(game().levelGold, 120);
+  Game::AddGain(game().levelXp, 300);
+  game().Lose();
+  LevelGains* lose = game().menuLose->gameObject().GetComponentInChildren<LevelGains>();
+  ASSERT_NE(lose, nullptr);
+  Frames(6);
+  EXPECT_GT(lose->shownGold(), 0);
+  EXPECT_LT(lose->shownGold(), 120) << "counting up, not there at once";
+  Frames(60);
+  EXPECT_EQ(lose->textGold->text(), "+120");
+  EXPECT_EQ(lose->textXp->text(), "+300 XP");
+
+  // A continue keeps the level's count; a new start from Home begins again at 0.
+  game().state(States::Playing);
+  Game::AddGain(game().levelGold, 5);
+  game().Win();
+  LevelGains* win = game().menuWin->gameObject().GetComponentInChildren<LevelGains>();
+  ASSERT_NE(win, nullptr);
+  Frames(60);
+  EXPECT_EQ(win->textGold->text(), "+125");
+  Game::AddGain(game().levelGold, INT32_MAX);
+  EXPECT_EQ(game().levelGold, INT32_MAX) << "saturates";
+  game().state(States::Home);
+  game().state(States::Playing);
+  EXPECT_EQ(game().levelGold, 0);
+  EXPECT_EQ(game().levelXp, 0);
 }
 
 TEST_F(GameTest, PlayingReportsTheSavedLevelAndAWinClearsTheMapChoice) {
