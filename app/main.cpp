@@ -21,6 +21,7 @@
 #include "app/Autoplay.h"
 #include "app/LogFile.h"
 #include "app/PlayCheck.h"
+#include "app/ScreenMoment.h"
 #include "game/core/SceneLoader.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
@@ -49,6 +50,7 @@ struct Options {
   std::string dataDir;
   uint64_t seed = 1;
   std::string screenshot;
+  std::string screenshotWhen;
   bool autoplay = false;
   bool check = false;
   bool verbose = false;
@@ -169,6 +171,9 @@ int Run(const Options& opt) {
   constexpr double kLongestFrame = 0.1;  // a stall (a dragged window) is not a leap in game time
   std::optional<Tarvio::App::Autoplay> bot;
   if (opt.autoplay) bot.emplace(world, opt.bot);
+  // --screenshot-when: stop (and take the screenshot) once that screen has settled.
+  std::optional<Tarvio::App::ScreenMoment> moment;
+  if (!opt.screenshotWhen.empty()) moment.emplace(opt.screenshotWhen);
   std::optional<Tarvio::App::PlayCheck> check;
   if (opt.check) check.emplace(world);
   auto checkFrame = [&] {
@@ -192,6 +197,7 @@ int Run(const Options& opt) {
       world.Step(std::min(std::max(dt, 1e-4), kLongestFrame));
     }
     if (checkFrame()) break;
+    if (moment && moment->Reached(world.time().time)) break;
   }
   int result = 0;
   if (renderer && !opt.screenshot.empty()) {
@@ -244,6 +250,10 @@ int main(int argc, char** argv) {
       ->check(Whole(0));
   app.add_option("--screenshot", opt.screenshot,
                  "Write the last frame drawn to this PNG file (offscreen when --headless)");
+  app.add_option("--screenshot-when", opt.screenshotWhen,
+                 "With --screenshot: stop once this screen has settled (home, play, boss, win, "
+                 "lose)")
+      ->check(CLI::IsMember(Tarvio::App::ScreenMoment::Names()));
   app.add_flag("--verbose", opt.verbose, "Also show the system's own log lines on the console");
   auto* autoplay = app.add_flag(
       "--autoplay", opt.autoplay,

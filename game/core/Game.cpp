@@ -19,7 +19,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/ui/Joystick.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace Tarvio {
@@ -83,6 +86,10 @@ void Game::Currency(int value) {
     m->SetCurrency(CurrencyManager::CurrencyType::Gold, value);
 }
 
+void Game::AddGain(int& gain, int amount) {
+  gain = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(gain) + amount, 0, INT32_MAX));
+}
+
 void Game::AddCurrency(int amount) {
   if (CurrencyManager* m = Require(currencyManager, "Game.currencyManager", "a Gold change"))
     m->AddCurrency(CurrencyManager::CurrencyType::Gold, amount);
@@ -106,6 +113,9 @@ void Game::state(States value) {
   onStateChanged.Invoke(value);
 
   Thornbell::KPManager* hub = KPMANAGER.Get();
+  // The joystick steers only in play; on the menus it would sit over their buttons.
+  for (Engine::Joystick* stick : gameObject().GetComponentsInChildren<Engine::Joystick>(true))
+    stick->gameObject().SetActive(value == States::Playing);
   switch (value) {
     case States::Home:
       if (from == States::Lose) RevivePlayer();
@@ -115,6 +125,7 @@ void Game::state(States value) {
       onReset.Invoke();
       break;
     case States::Playing:
+      if (from != States::Lose) levelGold = levelXp = 0;
       if (Require(KPMANAGER, "KPManager", "the level start report")) {
         if (DataManager* data = Require(DATAMANAGER, "DataManager", "the level start report"))
           hub->OnGameStarted(data->GetLevel());

@@ -40,6 +40,11 @@ class Game : public KPBehaviour {
   Engine::Ref<Map> map;
   /// The level-up bonus choice is on screen; enemies stand still meanwhile.
   bool inBonusSelection = false;
+  /// Gold and XP collected since the level was started (a continue keeps counting).
+  int levelGold = 0;
+  int levelXp = 0;
+  /// Adds to a level's gain without wrapping past the largest value.
+  static void AddGain(int& gain, int amount);
 
   States state() const { return state_; }
   /// Setting the current state again does nothing at all.

@@ -209,8 +209,11 @@ void PlayerUI::CheckSpellRestriction() {
     if (!spell) continue;
     bool locked = monster->level() < spell->levelRestriction;
     ApplyLock(i, locked, spell->levelRestriction);
-    if (i == 2 && locked && iconSpell_Evolve) iconSpell_Evolve->sprite(spell->iconSpell);
+    // A locked button shows the spell it will cast, under its lock.
+    if (Engine::Image* icon = Slot(i).icon) icon->sprite(spell->iconSpell);
   }
+  if (Spell* first = SpellAt(*monster, 0))
+    if (iconSpell) iconSpell->sprite(first->iconSpell);
 }
 
 void PlayerUI::UpdateButtonSpell() {
