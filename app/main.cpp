@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
+#include "app/AppLifecycle.h"
 #include "app/Autoplay.h"
 #include "game/core/GameComponents.h"
 #include "kit/core/ADataManager.h"
@@ -42,6 +44,7 @@ struct Options {
   std::string screenshot;
   bool autoplay = false;
   Tarvio::App::AutoplayConfig bot;
+  std::string apiUrl;  // empty: the configured address
 };
 
 int Run(const Options& opt) {
@@ -76,10 +79,13 @@ int Run(const Options& opt) {
   Audio::Open(world, AudioConfig{.nullBackend = opt.headless});
   SdkServices& sdks = SdkServices::Of(world);
   sdks.InstallSimulators({.dataFolder = dataDir, .seed = opt.seed, .headless = opt.headless});
-  Tarvio::Thornbell::KPManager::InstallSdks(
-      {.analytics = sdks.analytics(), .attribution = {sdks.attribution()}});
+  Tarvio::Thornbell::KPManager::InstallSdks({.analytics = sdks.analytics(),
+                                             .attribution = sdks.attribution(),
+                                             .social = sdks.social(),
+                                             .ads = sdks.ads()});
   // The hub comes first: the scene's components find it when they are created.
   if (!Tarvio::Thornbell::KPBootstrapper::ExecuteKPManager(world)) return 4;
+  if (!opt.apiUrl.empty()) Tarvio::App::UseApiUrl(opt.apiUrl);
   if (!Tarvio::SceneLoader::Load(world)) return 4;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -104,12 +110,26 @@ int Run(const Options& opt) {
   std::optional<Tarvio::App::Autoplay> bot;
   if (opt.autoplay) bot.emplace(world, opt.bot);
   auto last = std::chrono::steady_clock::now();
-  for (int frame = 0; (opt.frames < 0 || frame < opt.frames) && !gQuitRequested; ++frame) {
+  Tarvio::App::ForegroundWatch foreground;
+  for (int frame = 0; (opt.frames < 0 || frame < opt.frames) && !gQuitRequested &&
+                      !Tarvio::App::KitRequestedQuit();
+       ++frame) {
+    if (renderer && foreground.paused()) {
+      // In the background the world stands still; the window and the network go on.
+      if (!renderer->PollEvents()) break;
+      if (foreground.Update(world, renderer)) {
+        Tarvio::App::PollNetwork(world);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        --frame;  // a turn in the background is no frame
+        continue;
+      }
+    }
     if (bot) {
       bot->Update();
       if (bot->outcome() != Tarvio::App::Autoplay::Outcome::Running) break;
     }
     if (renderer && !renderer->PollEvents()) break;  // the window was closed
+    if (foreground.Update(world, renderer)) continue;  // gone to the background
     if (opt.headless) {
       world.Step(kFrame);
       continue;
@@ -127,6 +147,8 @@ int Run(const Options& opt) {
       result = 7;
   }
   world.SendApplicationQuit();
+  // The session posted at the quit gets a moment to go out.
+  Tarvio::App::FinishPendingPosts(world, 1.5);
   prefs->Save();
   Log::Info("Stopped after " + std::to_string(world.time().frameCount) + " frames");
   if (bot && bot->outcome() == Tarvio::App::Autoplay::Outcome::GaveUp) {
@@ -160,6 +182,10 @@ int main(int argc, char** argv) {
   app.add_option("--max-losses", opt.bot.maxLosses,
                  "With --autoplay: give up (exit 5) after this many losses in a row (0: never)")
       ->check(CLI::NonNegativeNumber);
+  app.add_option("--api-url", opt.apiUrl,
+                 "Post analytics to this base address (a development server), e.g. "
+                 "http://127.0.0.1:8787/v")
+      ->check([](const std::string& url) { return Tarvio::App::ApiUrlProblem(url); });
   CLI11_PARSE(app, argc, argv);
   if (levels->count() > 0) opt.autoplay = true;
   return Run(opt);

@@ -93,6 +93,8 @@ void Game::state(States value) {
   Thornbell::KPManager* hub = KPMANAGER.Get();
   switch (value) {
     case States::Home:
+      // Left with Back: the level ends without a result, so the next Play counts as a start.
+      if (from == States::Playing && hub) hub->OnGameLeft();
       HideAllMenus();
       ShowMenu(menuHome.Get(), "Game.menuHome");
       if (Cam* rig = Require(CAM, "Cam", "the home camera")) rig->SwitchCamHome();

@@ -1,5 +1,11 @@
 #include "kit/core/KPBootstrapper.h"
 
+#include "kit/analytics/ABTestingManager.h"
+#include "kit/analytics/AnalyticsManager.h"
+#include "kit/analytics/RequestManager.h"
+#include "kit/attribution/MmpManager.h"
+#include "kit/attribution/PathmarkManager.h"
+#include "kit/attribution/SocialManager.h"
 #include "kit/core/KPConfig.h"
 #include "kit/core/KPDataManager.h"
 #include "kit/core/KPManager.h"
@@ -22,6 +28,14 @@ void RegisterKitComponents() {
   ComponentRegistry::Register<SoundResourcesManager>();
   ComponentRegistry::Register<KPAudioPlay>();
   ComponentRegistry::Register<VibrationManager>();
+  ComponentRegistry::Register<RequestManager>();
+  ComponentRegistry::Register<ABTestingManager>();
+  ComponentRegistry::Register<AnalyticsManager>();
+  ComponentRegistry::Register<MmpManager>();
+  ComponentRegistry::Register<PathmarkManager>();
+  ComponentRegistry::Register<AnalyticsSdkManager>();
+  ComponentRegistry::Register<SocialManager>();
+  ComponentRegistry::Register<PushNotificationManager>();
 }
 
 KPManager* KPBootstrapper::ExecuteKPManager(Engine::World& world) {

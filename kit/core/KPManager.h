@@ -23,8 +23,10 @@
 #include "platform/core/Json.h"
 
 namespace Tarvio::Engine {
+class AdMediationSdk;
 class AnalyticsSdk;
 class AttributionSdk;
+class SocialSdk;
 }  // namespace Tarvio::Engine
 
 namespace Tarvio::Thornbell {
@@ -47,8 +49,11 @@ class SettingManager;
 /// fakes. Null or empty means the kit sends nothing there.
 struct KPSdks {
   Engine::AnalyticsSdk* analytics = nullptr;
-  /// The attribution services, in registration order.
-  std::vector<Engine::AttributionSdk*> attribution;
+  /// Wrapped by the attribution service (PathmarkManager).
+  Engine::AttributionSdk* attribution = nullptr;
+  Engine::SocialSdk* social = nullptr;
+  /// The ad mediation SDK: the ads service's, and the source of attributed ad revenue.
+  Engine::AdMediationSdk* ads = nullptr;
 };
 
 class KPManager : public BaseManager {
@@ -80,14 +85,14 @@ class KPManager : public BaseManager {
   KPDataManager* dataManager() const;
   SoundManager* soundManager() const;
   VibrationManager* vibrationManager() const;
-  ABTestingManager* abTestingManager() const { return abTestingManager_; }
+  ABTestingManager* abTestingManager() const;
   AdsManager* adsManager() const { return adsManager_; }
-  AnalyticsManager* analyticsManager() const { return analyticsManager_; }
-  SocialManager* socialManager() const { return socialManager_; }
+  AnalyticsManager* analyticsManager() const;
+  SocialManager* socialManager() const;
   I18nManager* i18nManager() const { return i18nManager_; }
-  MmpManager* mmpManager() const { return mmpManager_; }
-  PushNotificationManager* pushNotificationManager() const { return pushNotificationManager_; }
-  RequestManager* requestManager() const { return requestManager_; }
+  MmpManager* mmpManager() const;
+  PushNotificationManager* pushNotificationManager() const;
+  RequestManager* requestManager() const;
   SettingManager* settingManager() const { return settingManager_; }
 
   int GetPlayerLaunchCount() const;
@@ -102,13 +107,17 @@ class KPManager : public BaseManager {
   /// As above with `data` as the level's data; data that cannot be written as JSON text is
   /// reported and replaced by "{}", and the level end is still recorded.
   void OnGameFinished(bool levelComplete, const Engine::Json& data);
+  /// The level in progress was left without a result (Back): the record closes, so the next
+  /// start counts; nothing is recorded as won or lost and no level-end event is sent.
+  void OnGameLeft();
 
-  /// Raised once, when the attribution services have been initialised (the attribution service
-  /// raises it from its start-up). The 20th-launch handler listens here.
-  Engine::Event<>& OnMmpsInit() { return onMmpsInit_; }
-  /// Sends `eventName` to every attribution service that is ready, in registration order;
-  /// dropped by those not initialised yet.
-  static void SendMmpEvent(const std::string& eventName);
+  /// A kit service asks the program to end (the frame loop then takes its quit path).
+  static void RequestQuit();
+  static bool QuitRequested();
+
+  /// Sends `eventName` to every attribution service, in registration order; true when an
+  /// initialised one took it (before that the services drop it).
+  static bool SendMmpEvent(const std::string& eventName);
   /// Logs a plain event (no parameters) to the analytics SDK, when one is installed.
   static void LogAnalyticsEvent(const std::string& eventName);
 
@@ -136,14 +145,14 @@ class KPManager : public BaseManager {
   void dataManager(KPDataManager* s);
   void soundManager(SoundManager* s);
   void vibrationManager(VibrationManager* s);
-  void abTestingManager(ABTestingManager* s) { abTestingManager_ = s; }
+  void abTestingManager(ABTestingManager* s);
   void adsManager(AdsManager* s) { adsManager_ = s; }
-  void analyticsManager(AnalyticsManager* s) { analyticsManager_ = s; }
-  void socialManager(SocialManager* s) { socialManager_ = s; }
+  void analyticsManager(AnalyticsManager* s);
+  void socialManager(SocialManager* s);
   void i18nManager(I18nManager* s) { i18nManager_ = s; }
-  void mmpManager(MmpManager* s) { mmpManager_ = s; }
-  void pushNotificationManager(PushNotificationManager* s) { pushNotificationManager_ = s; }
-  void requestManager(RequestManager* s) { requestManager_ = s; }
+  void mmpManager(MmpManager* s);
+  void pushNotificationManager(PushNotificationManager* s);
+  void requestManager(RequestManager* s);
   void settingManager(SettingManager* s) { settingManager_ = s; }
 
   void CheckMmpLaunchCountEvent();
@@ -155,17 +164,16 @@ class KPManager : public BaseManager {
   Engine::Ref<KPDataManager> dataManager_;
   Engine::Ref<SoundManager> soundManager_;
   Engine::Ref<VibrationManager> vibrationManager_;
-  ABTestingManager* abTestingManager_ = nullptr;
+  Engine::Ref<ABTestingManager> abTestingManager_;
   AdsManager* adsManager_ = nullptr;
-  AnalyticsManager* analyticsManager_ = nullptr;
-  SocialManager* socialManager_ = nullptr;
+  Engine::Ref<AnalyticsManager> analyticsManager_;
+  Engine::Ref<SocialManager> socialManager_;
   I18nManager* i18nManager_ = nullptr;
-  MmpManager* mmpManager_ = nullptr;
-  PushNotificationManager* pushNotificationManager_ = nullptr;
-  RequestManager* requestManager_ = nullptr;
+  Engine::Ref<MmpManager> mmpManager_;
+  Engine::Ref<PushNotificationManager> pushNotificationManager_;
+  Engine::Ref<RequestManager> requestManager_;
   SettingManager* settingManager_ = nullptr;
 
-  Engine::Event<> onMmpsInit_;
   Engine::Subscription mmpLaunchSubscription_;
 };
 
