@@ -120,10 +120,14 @@ void RequestManager::DebugLog(const std::string& message) const {
 std::string RequestManager::ForLog(const std::string& data) const {
   if (KPManager::IsTestBuild()) return data;
   // A release build's log may leave the device: the identifiers never appear in it.
-  std::string out = data;
-  ReplaceAll(out, GetDeviceKey(), "<device key>");
-  ReplaceAll(out, GetAdvertisingId(), "<advertising id>");
-  return out;
+  return MaskIdentifiers(data, GetDeviceKey(), GetAdvertisingId());
+}
+
+std::string RequestManager::MaskIdentifiers(std::string data, const std::string& deviceKey,
+                                            const std::string& advertisingId) {
+  ReplaceAll(data, deviceKey, "<device key>");
+  ReplaceAll(data, advertisingId, "<advertising id>");
+  return data;
 }
 
 void RequestManager::SendPost(const std::string& uri, const std::string& data, OnComplete action) {

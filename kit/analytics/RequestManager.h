@@ -72,6 +72,11 @@ class RequestManager : public BaseManager {
   /// "[Thornbell - Request]" + message, when the configuration's activeLogs has TBRequests.
   void DebugLog(const std::string& message) const;
 
+  /// `data` with every occurrence of the two identifiers replaced by placeholders: what the
+  /// request log shows outside test builds.
+  static std::string MaskIdentifiers(std::string data, const std::string& deviceKey,
+                                     const std::string& advertisingId);
+
   /// Durable posts sent and not yet settled (the program waits for them briefly at exit).
   size_t postsInFlight() const { return durableInFlight_.size(); }
   /// Requests with a callback whose answer has not been handed over yet.

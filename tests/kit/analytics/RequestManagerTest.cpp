@@ -112,6 +112,15 @@ TEST_F(AnalyticsTest, AnswersAreHandedOverOnePerFrameAndFailuresAsNone) {
   EXPECT_EQ(answers[1], std::nullopt);
 }
 
+TEST(RequestLog, OutsideTestBuildsTheIdentifiersAreMasked) {
+  const std::string body =
+      R"({"device_key":"dk-1","device_advertising_id":"ad-9","pathmark":{"advertising_id":"ad-9"}})";
+  EXPECT_EQ(RequestManager::MaskIdentifiers(body, "dk-1", "ad-9"),
+            R"({"device_key":"<device key>","device_advertising_id":"<advertising id>",)"
+            R"("pathmark":{"advertising_id":"<advertising id>"}})");
+  EXPECT_EQ(RequestManager::MaskIdentifiers(body, "", ""), body) << "nothing known, nothing lost";
+}
+
 TEST_F(AnalyticsTest, TheAdvertisingIdentifierIsStoredWhenItArrives) {
   NewWorld();
   Engine::Device::Of(world()).SetAdvertisingAnswer({.id = "ad-id-42", .trackingEnabled = true, .error = ""});
