@@ -204,13 +204,14 @@ void RequestManager::SendOutboxPost(int64_t id, const std::string& url, const st
   request.timeoutSeconds = kPostTimeoutSeconds;
   durableInFlight_.push_back(id);
   std::weak_ptr<RequestManager*> weak = self_;
-  http().Send(std::move(request), [weak, id](const Engine::HttpResponse& r) {
-    if (auto self = weak.lock()) (*self)->OnOutboxAnswer(id, r);
+  http().Send(std::move(request), [weak, id, url](const Engine::HttpResponse& r) {
+    if (auto self = weak.lock()) (*self)->OnOutboxAnswer(id, url, r);
   });
   DebugLog("[POST] " + url + " = " + ForLog(body));
 }
 
-void RequestManager::OnOutboxAnswer(int64_t id, const Engine::HttpResponse& r) {
+void RequestManager::OnOutboxAnswer(int64_t id, const std::string& url,
+                                    const Engine::HttpResponse& r) {
   std::erase(durableInFlight_, id);
   flushing_ = false;
   if (r.ok()) {
@@ -227,7 +228,7 @@ void RequestManager::OnOutboxAnswer(int64_t id, const Engine::HttpResponse& r) {
     return;
   }
   // Down, slow or failing: it stays for the next start or session end.
-  DebugLog("[HttpRequest][ERROR] " + r.error);
+  DebugLog("[HttpRequest][ERROR] " + url + " " + r.error);
 }
 
 }  // namespace Tarvio::Thornbell

@@ -108,7 +108,7 @@ class RequestManager : public BaseManager {
   /// `data` with the device key and advertising identifier masked, outside test builds.
   std::string ForLog(const std::string& data) const;
   void SendOutboxPost(int64_t id, const std::string& url, const std::string& body);
-  void OnOutboxAnswer(int64_t id, const Engine::HttpResponse& response);
+  void OnOutboxAnswer(int64_t id, const std::string& url, const Engine::HttpResponse& response);
 
   std::vector<std::shared_ptr<Pending>> requests_;  // _requests, in sending order
   uint64_t nextRequestId_ = 1;
