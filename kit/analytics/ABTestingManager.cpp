@@ -33,7 +33,7 @@ std::string VersionPrefix() {
 
 void ABTestingManager::OnCreate() {
   if (KPManager* hub = kpManager())
-    hub->abTestingManager(this);
+    hub->RegisterService(this);
   else
     Engine::Log::Error("[Thornbell] ABTestingManager created before the hub; not registered");
 }
@@ -41,12 +41,6 @@ void ABTestingManager::OnCreate() {
 void ABTestingManager::OnStart() {
   const KPConfig* config = Config();
   if (config && config->ABDebugLog) Engine::Log::Info("[AB Testing] : " + GetPlayerSample());
-}
-
-void ABTestingManager::OnDestroy() {
-  BaseManager::OnDestroy();
-  if (KPManager* hub = kpManager(); hub && hub->abTestingManager() == this)
-    hub->abTestingManager(nullptr);
 }
 
 std::string ABTestingManager::ConvertSample(std::string_view sample, bool allVersion) {

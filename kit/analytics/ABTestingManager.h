@@ -46,7 +46,6 @@ class ABTestingManager : public BaseManager {
 
   void OnCreate() override;
   void OnStart() override;
-  void OnDestroy() override;
 
  private:
   std::optional<std::string> _sample;

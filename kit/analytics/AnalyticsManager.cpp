@@ -32,15 +32,9 @@ float Rate(int frames, double seconds) {
 
 void AnalyticsManager::OnCreate() {
   if (KPManager* hub = kpManager())
-    hub->analyticsManager(this);
+    hub->RegisterService(this);
   else
     Engine::Log::Error("[Thornbell] AnalyticsManager created before the hub; not registered");
-}
-
-void AnalyticsManager::OnDestroy() {
-  BaseManager::OnDestroy();
-  if (KPManager* hub = kpManager(); hub && hub->analyticsManager() == this)
-    hub->analyticsManager(nullptr);
 }
 
 void AnalyticsManager::OnStart() {

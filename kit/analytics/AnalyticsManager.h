@@ -88,7 +88,6 @@ class AnalyticsManager : public BaseManager {
   void OnUpdate() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
-  void OnDestroy() override;
 
  private:
   void BuildAppData();

@@ -39,7 +39,7 @@ void RequestManager::OnCreate() {
     Log::Error("[Thornbell] RequestManager created before the hub; not registered");
     return;
   }
-  hub->requestManager(this);
+  hub->RegisterService(this);
   if (KPConfig* config = hub->kpConfig()) {
     URL_PROD = config->apiUrl;
     URL_DEV = config->apiUrlDev;
@@ -73,8 +73,6 @@ void RequestManager::OnStart() {
 void RequestManager::OnDestroy() {
   BaseManager::OnDestroy();
   self_.reset();
-  if (KPManager* hub = kpManager(); hub && hub->requestManager() == this)
-    hub->requestManager(nullptr);
 }
 
 Engine::HttpClient& RequestManager::http() const {

@@ -18,7 +18,7 @@ void MmpManager::OnCreate() {
     Engine::Log::Error("[Thornbell] MmpManager created before the hub; not registered");
     return;
   }
-  hub->mmpManager(this);
+  hub->RegisterService(this);
   KPConfig* config = hub->kpConfig();
   if (config && config->attributionEnabled) {
     if (PathmarkManager* pathmark = pathmarkManager())
@@ -26,11 +26,6 @@ void MmpManager::OnCreate() {
     else
       Engine::Log::Error("[Thornbell] MmpManager has no PathmarkManager to register");
   }
-}
-
-void MmpManager::OnDestroy() {
-  BaseManager::OnDestroy();
-  if (KPManager* hub = kpManager(); hub && hub->mmpManager() == this) hub->mmpManager(nullptr);
 }
 
 void MmpManager::Init() {

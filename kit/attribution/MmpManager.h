@@ -36,7 +36,6 @@ class MmpManager : public BaseManager {
 
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnCreate() override;
-  void OnDestroy() override;
 
  private:
   Engine::Ref<PathmarkManager> pathmarkManager_;

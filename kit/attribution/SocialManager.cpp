@@ -17,7 +17,7 @@ void SocialManager::OnCreate() {
     Engine::Log::Error("[Thornbell] SocialManager created before the hub; not registered");
     return;
   }
-  hub->socialManager(this);
+  hub->RegisterService(this);
   KPConfig* config = hub->kpConfig();
   if (!config || config->socialAppId.empty()) {
     KPConfig::LogWarning("[" + std::string(kProductName) + "] not init");
@@ -43,8 +43,6 @@ void SocialManager::OnCreate() {
 void SocialManager::OnDestroy() {
   BaseManager::OnDestroy();
   self_.reset();
-  if (KPManager* hub = kpManager(); hub && hub->socialManager() == this)
-    hub->socialManager(nullptr);
 }
 
 void SocialManager::InitCallback() {
@@ -70,15 +68,9 @@ void AnalyticsSdkManager::OnStart() {
 
 void PushNotificationManager::OnCreate() {
   if (KPManager* hub = kpManager())
-    hub->pushNotificationManager(this);
+    hub->RegisterService(this);
   else
     Engine::Log::Error("[Thornbell] PushNotificationManager created before the hub; not registered");
-}
-
-void PushNotificationManager::OnDestroy() {
-  BaseManager::OnDestroy();
-  if (KPManager* hub = kpManager(); hub && hub->pushNotificationManager() == this)
-    hub->pushNotificationManager(nullptr);
 }
 
 }  // namespace Tarvio::Thornbell

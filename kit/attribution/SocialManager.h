@@ -42,7 +42,6 @@ class PushNotificationManager : public BaseManager {
   std::string GetStatus() const { return ""; }
 
   void OnCreate() override;
-  void OnDestroy() override;
 };
 
 }  // namespace Tarvio::Thornbell

@@ -58,60 +58,48 @@ const KPSdks& KPManager::sdks() {
   return gSdks;
 }
 
+Engine::Component* KPManager::FindService(const void* type) const {
+  for (const ServiceSlot& slot : services_)
+    if (slot.type == type) return slot.service.Get();
+  return nullptr;
+}
+
+void KPManager::SetService(const void* type, Engine::Component* service) {
+  for (ServiceSlot& slot : services_)
+    if (slot.type == type) {
+      slot.service = service;
+      return;
+    }
+  services_.push_back({type, service});
+}
+
 KPDataManager* KPManager::dataManager() const {
-  return dataManager_.Get();
+  return service<KPDataManager>();
 }
 SoundManager* KPManager::soundManager() const {
-  return soundManager_.Get();
+  return service<SoundManager>();
 }
 VibrationManager* KPManager::vibrationManager() const {
-  return vibrationManager_.Get();
-}
-void KPManager::dataManager(KPDataManager* s) {
-  dataManager_ = s;
-}
-void KPManager::soundManager(SoundManager* s) {
-  soundManager_ = s;
-}
-void KPManager::vibrationManager(VibrationManager* s) {
-  vibrationManager_ = s;
+  return service<VibrationManager>();
 }
 
 ABTestingManager* KPManager::abTestingManager() const {
-  return abTestingManager_.Get();
-}
-void KPManager::abTestingManager(ABTestingManager* s) {
-  abTestingManager_ = s;
+  return service<ABTestingManager>();
 }
 AnalyticsManager* KPManager::analyticsManager() const {
-  return analyticsManager_.Get();
-}
-void KPManager::analyticsManager(AnalyticsManager* s) {
-  analyticsManager_ = s;
+  return service<AnalyticsManager>();
 }
 SocialManager* KPManager::socialManager() const {
-  return socialManager_.Get();
-}
-void KPManager::socialManager(SocialManager* s) {
-  socialManager_ = s;
+  return service<SocialManager>();
 }
 MmpManager* KPManager::mmpManager() const {
-  return mmpManager_.Get();
-}
-void KPManager::mmpManager(MmpManager* s) {
-  mmpManager_ = s;
+  return service<MmpManager>();
 }
 PushNotificationManager* KPManager::pushNotificationManager() const {
-  return pushNotificationManager_.Get();
-}
-void KPManager::pushNotificationManager(PushNotificationManager* s) {
-  pushNotificationManager_ = s;
+  return service<PushNotificationManager>();
 }
 RequestManager* KPManager::requestManager() const {
-  return requestManager_.Get();
-}
-void KPManager::requestManager(RequestManager* s) {
-  requestManager_ = s;
+  return service<RequestManager>();
 }
 
 void KPManager::VisitFields(Engine::FieldVisitor& v) {

@@ -3,7 +3,7 @@
 #include "kit/attribution/MmpManager.h"
 #include "kit/attribution/PathmarkManager.h"
 #include "kit/attribution/SocialManager.h"
-#include "platform/sdk/social/FakeSocialSdk.h"
+#include "tests/support/FakeSocialSdk.h"
 #include "tests/kit/analytics/AnalyticsSupport.h"
 
 namespace Tarvio::Thornbell::testing {
