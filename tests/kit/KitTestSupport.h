@@ -88,7 +88,7 @@ class KitTest : public ::testing::Test {
     haptics_ = &world_->AddSystem<Engine::Haptics>(
         *world_, std::make_unique<Engine::RecordingHapticsBackend>());
     ADataManager::Use(store_.get());
-    KPManager::InstallSdks({&analytics_, {&attribution_}});
+    KPManager::InstallSdks({&analytics_, &attribution_});
     return *world_;
   }
 

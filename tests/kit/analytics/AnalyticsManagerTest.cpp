@@ -57,7 +57,8 @@ TEST_F(AnalyticsTest, TwoLevelsAndABackgroundPostOneSessionInTheDeclaredForm) {
   EXPECT_EQ(s["nb_lose"], 1);
   EXPECT_EQ(s["mmp"], "PATHMARK");
   EXPECT_EQ(s["subplatform"], "Google");
-  EXPECT_EQ(s["events"], (Engine::Json{{"interstitial_click", 1}, {"interstitial_show", 1}}));
+  EXPECT_EQ(Engine::Json::parse(s["events"].dump()),
+            (Engine::Json{{"interstitial_click", 1}, {"interstitial_show", 1}}));
   ASSERT_EQ(s["games"].size(), 2u);
   EXPECT_EQ(KeysOf(s["games"][0]), (Keys{"level", "data", "status", "playtime"}));
   EXPECT_EQ(s["games"][0]["status"], "WIN");
