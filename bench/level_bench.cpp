@@ -82,7 +82,7 @@ class LevelHost {
         if (immortalEnemies && ai->hp() < (1 << 19)) ai->hp(1 << 20);
       }
     Monster& m = *player()->currentMonster;
-    m.hp(m.hpMax > 0 ? m.hpMax : 1000);
+    m.hp(m.hpMax() > 0 ? m.hpMax() : 1000);
   }
 
   /// Casts the monster's basic spell from the player, as its hit frame would.
