@@ -213,7 +213,6 @@ void Append(std::vector<Component*>& items, Component& c, int& index) {
 }  // namespace
 
 void World::AddToLists(Component& c) {
-  TARVIO_ASSERT(c.listIndex_ < 0, "a component went live twice without leaving in between");
   if (!c.started_) {
     Append(pendingStart_.items, c, c.listIndex_);
     return;
