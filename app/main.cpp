@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -296,12 +296,12 @@ int main(int argc, char** argv) {
       app.add_option("--autoplay-style", style,
                      "With --autoplay: win (every level) or mixed (loses, goes back, retries)")
           ->check(CLI::IsMember({"win", "mixed"})));
-  app.add_flag("--check", opt.check,
-               "Check every frame what a player would notice; a broken rule exits 6");
   app.add_option("--api-url", opt.apiUrl,
                  "Post analytics to this base address (a development server), e.g. "
                  "http://127.0.0.1:8787/v")
       ->check([](const std::string& url) { return Tarvio::App::ApiUrlProblem(url); });
+  app.add_flag("--check", opt.check,
+               "Check every frame what a player would notice; a broken rule exits 6");
   (void)autoplay;
   try {
     app.parse(argc, argv);

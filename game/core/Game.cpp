@@ -109,9 +109,9 @@ void Game::state(States value) {
     stick->gameObject().SetActive(value == States::Playing);
   switch (value) {
     case States::Home:
+      if (from == States::Lose) RevivePlayer();
       // Left with Back: the level ends without a result, so the next Play counts as a start.
       if (from == States::Playing && hub) hub->OnGameLeft();
-      if (from == States::Lose) RevivePlayer();
       HideAllMenus();
       ShowMenu(menuHome.Get(), "Game.menuHome");
       if (Cam* rig = Require(CAM, "Cam", "the home camera")) rig->SwitchCamHome();
