@@ -120,7 +120,8 @@ void BM_TypicalLevelFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     // A level ends when its enemies fall; a fresh one keeps the workload steady.
-    if (host->game()->state() != Game::States::Playing || host->map()->listActualMonsterAI.empty()) {
+    if (host->game()->state() != Game::States::Playing ||
+        host->map()->listActualMonsterAI.empty()) {
       // One game world at a time: the shared references and the store are process-wide.
       host.reset();
       host = std::make_unique<LevelHost>(static_cast<int>(state.range(0)));
@@ -129,8 +130,7 @@ void BM_TypicalLevelFrame(benchmark::State& state) {
     }
     host->KeepFighting();
     if (frame % 20 == 0) host->Cast(frame % 60 == 0 ? 1 : 0);
-    if (coin && frame % 15 == 0)
-      host->DropCoin(*coin, 0.7f * frame);
+    if (coin && frame % 15 == 0) host->DropCoin(*coin, 0.7f * frame);
     enemies += static_cast<int64_t>(host->map()->listActualMonsterAI.size());
     ++frame;
     state.ResumeTiming();
@@ -188,6 +188,14 @@ void BM_StressMapFrame(benchmark::State& state) {
   }
   state.counters["enemies"] = static_cast<double>(host.map()->listActualMonsterAI.size());
 }
-BENCHMARK(BM_StressMapFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(300);
+// The growth sweep: bench/growth.sh turns its medians into local exponents.
+BENCHMARK(BM_StressMapFrame)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 }  // namespace
