@@ -136,6 +136,4 @@ class RenderList final : public WorldSystem {
   Slots<TextMesh> texts_;
 };
 
-void RegisterRenderComponents();
-
 }  // namespace Tarvio::Engine
