@@ -124,7 +124,7 @@ void Monster::LoadMonster() {
   }
   if (gameObject().GetComponentInChildren<Healthbar>(false)) {
     healthbar = gameObject().GetComponentInChildren<Healthbar>(true);
-    healthbar->Init(hpMax);
+    healthbar->Init(hpMax_);
   }
 }
 
@@ -143,7 +143,7 @@ void Monster::SaveMonster() {
 // --- Stats ---------------------------------------------------------------------------------------
 
 void Monster::SetHPMax() {
-  hpMax = SaturatedProduct(hpBase, level_);
+  hpMax_ = SaturatedProduct(hpBase, level_);
 }
 
 void Monster::SetStatsFromEvo(bool fromEvolve) {
@@ -166,7 +166,7 @@ void Monster::SetStatsFromEvo(bool fromEvolve) {
 
   SetHPMax();
   xpMax = SaturatedProduct(xpBase, level_);
-  if (fromEvolve) hp(hpMax);
+  if (fromEvolve) hp(hpMax_);
 
   for (const auto& s : skinEvolution)
     if (Engine::GameObject* go = s.Get()) go->SetActive(false);
@@ -272,7 +272,7 @@ void Monster::onLevelUp() {
   if (!IsPlayerMonster()) return;
   xpMax = SaturatedProduct(xpBase, level_);
   SetHPMax();
-  hp(std::min(SaturatedSum(hp_, hpMax / 3), hpMax));
+  hp(std::min(SaturatedSum(hp_, hpMax_ / 3), hpMax_));
   UpdateBar();
   UpdateBar();
   Game* game = GAME.Get();
@@ -283,12 +283,12 @@ void Monster::onLevelUp() {
 }
 
 void Monster::Heal(int healPoint) {
-  hp(std::min(SaturatedSum(hp_, healPoint), hpMax));
+  hp(std::min(SaturatedSum(hp_, healPoint), hpMax_));
   UpdateBar();
 }
 
 void Monster::HealMax() {
-  hp(hpMax);
+  hp(hpMax_);
   UpdateBar();
 }
 
@@ -335,7 +335,7 @@ void Monster::EvolveStarter() {
   xp = 0;
   SetHPMax();
   SetStatsFromEvo(false);
-  hp(hpMax);
+  hp(hpMax_);
   SaveMonster();
 }
 
@@ -423,7 +423,7 @@ void Monster::VisitFields(Engine::FieldVisitor& v) {
   v("hpBase", hpBase);
   v("xpBase", xpBase);
   v("isLegendary", isLegendary);
-  v("hpMax", hpMax);
+  v("hpMax", hpMax_);
   v("spellList", spellList);
   v("prefabPoof", prefabPoof);
   v("prefabCurrency", prefabCurrency);

@@ -135,7 +135,7 @@ TEST_F(MonsterTest, LevelUpDuringPlayHealsAThirdOfTheNewMaximum) {
   EXPECT_EQ(raised, 0);
   m->level(5);
   EXPECT_EQ(raised, 1);
-  EXPECT_EQ(m->hpMax, 50);
+  EXPECT_EQ(m->hpMax(), 50);
   EXPECT_EQ(m->xpMax, 500);
   EXPECT_EQ(m->hp(), 21);
 
@@ -220,13 +220,13 @@ TEST_F(MonsterTest, StoredValuesAtTheEndsOfTheRangeLoadIntoTheirSoundRange) {
     m->LoadMonster();
     EXPECT_EQ(m->level(), c.wantLevel) << c.level;
     EXPECT_EQ(m->xp, c.wantXp) << c.level;
-    EXPECT_GT(m->hpMax, 0) << c.level;
+    EXPECT_GT(m->hpMax(), 0) << c.level;
     EXPECT_GT(m->xpMax, 0) << c.level;
     EXPECT_GE(m->hp(), 1) << c.level;
     EXPECT_TRUE(logs.ContainsFragment("read as")) << c.level;
     m->hp(1);
     m->Heal(2147483647);
-    EXPECT_EQ(m->hp(), m->hpMax);
+    EXPECT_EQ(m->hp(), m->hpMax());
     m->SetXP(2147483647);
     EXPECT_LE(m->level(), Monster::kMaxLevel);
     Engine::Destroy(&m->gameObject());
@@ -248,7 +248,7 @@ TEST_F(MonsterTest, EvolveMovesToTheNextSkinWithFullHitPoints) {
   EXPECT_EQ(m->level(), 6);
   EXPECT_EQ(m->xp, 0);
   EXPECT_EQ(m->monsterName, "Stage 1");
-  EXPECT_EQ(m->hpMax, 120);
+  EXPECT_EQ(m->hpMax(), 120);
   EXPECT_EQ(m->hp(), 120);
   EXPECT_FALSE(m->skinEvolution[0]->activeSelf());
   EXPECT_TRUE(m->skinEvolution[1]->activeSelf());
