@@ -1,6 +1,7 @@
 // The Tarvio program: command line, world assembly and the frame loop, windowed or headless.
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include "game/core/GameComponents.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
+#include "kit/core/KPDataManager.h"
 #include "kit/core/KPManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
@@ -40,6 +42,7 @@ struct Options {
   std::string dataDir;
   uint64_t seed = 1;
   std::string screenshot;
+  std::string language;  // a language code to store before start ("FR"); empty: keep
   bool autoplay = false;
   Tarvio::App::AutoplayConfig bot;
 };
@@ -62,6 +65,7 @@ int Run(const Options& opt) {
   Log::Info("Preference store: " + (dataDir / PrefStore::kFileName).string());
 
   Tarvio::Thornbell::ADataManager::Use(prefs.get());
+  if (!opt.language.empty()) Tarvio::Thornbell::KPDataManager::SetLanguage(opt.language);
   Tarvio::RegisterGameComponents();
 
   World world(WorldConfig{opt.seed});
@@ -110,6 +114,7 @@ int Run(const Options& opt) {
       if (bot->outcome() != Tarvio::App::Autoplay::Outcome::Running) break;
     }
     if (renderer && !renderer->PollEvents()) break;  // the window was closed
+    if (world.GetSystem<Device>()->quitRequested()) break;  // the game asked to quit
     if (opt.headless) {
       world.Step(kFrame);
       continue;
@@ -160,6 +165,17 @@ int main(int argc, char** argv) {
   app.add_option("--max-losses", opt.bot.maxLosses,
                  "With --autoplay: give up (exit 5) after this many losses in a row (0: never)")
       ->check(CLI::NonNegativeNumber);
+  app.add_option("--language", opt.language,
+                 "Store this language (EN, FR, ES, DE, PT) before start")
+      ->transform([](std::string code) {
+        for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return code;
+      })
+      ->check([](const std::string& code) {
+        bool letters = code.size() >= 2 && code.size() <= 3;
+        for (char c : code) letters = letters && c >= 'A' && c <= 'Z';
+        return letters ? std::string() : "a language code is two or three letters, like FR";
+      });
   CLI11_PARSE(app, argc, argv);
   if (levels->count() > 0) opt.autoplay = true;
   return Run(opt);

@@ -3,8 +3,17 @@
 #include "kit/core/KPConfig.h"
 #include "kit/core/KPDataManager.h"
 #include "kit/core/KPManager.h"
+#include "kit/i18n/I18nElement.h"
+#include "kit/i18n/I18nManager.h"
+#include "kit/i18n/I18nResourcesManager.h"
+#include "kit/settings/KPInvertedToggle.h"
+#include "kit/settings/LangSelector.h"
+#include "kit/settings/SettingManager.h"
+#include "kit/settings/SettingsDebugWindow.h"
+#include "kit/settings/SettingsWindow.h"
 #include "kit/sound/SoundManager.h"
 #include "kit/vibration/VibrationManager.h"
+#include "platform/EngineComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -14,6 +23,8 @@ namespace Tarvio::Thornbell {
 
 void RegisterKitComponents() {
   using Engine::ComponentRegistry;
+  // The settings window's template is made of the engine's UI components.
+  Engine::RegisterEngineComponents();
   ComponentRegistry::Register<KPConfig>();
   ComponentRegistry::Register<KPManager>();
   ComponentRegistry::Register<KPDataManager>();
@@ -22,6 +33,15 @@ void RegisterKitComponents() {
   ComponentRegistry::Register<SoundResourcesManager>();
   ComponentRegistry::Register<KPAudioPlay>();
   ComponentRegistry::Register<VibrationManager>();
+  // Localisation and the settings window.
+  ComponentRegistry::Register<I18nResourcesManager>();
+  ComponentRegistry::Register<I18nManager>();
+  ComponentRegistry::Register<I18nElement>();
+  ComponentRegistry::Register<SettingManager>();
+  ComponentRegistry::Register<SettingsWindow>();
+  ComponentRegistry::Register<SettingsDebugWindow>();
+  ComponentRegistry::Register<LangSelector>();
+  ComponentRegistry::Register<KPInvertedToggle>();
 }
 
 KPManager* KPBootstrapper::ExecuteKPManager(Engine::World& world) {

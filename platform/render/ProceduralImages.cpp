@@ -1,5 +1,7 @@
 #include "platform/render/ProceduralImages.h"
 
+#include "platform/render/FlagSprites.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -241,6 +243,7 @@ const std::vector<std::string_view>& SpriteNames() {
     std::vector<std::string_view> n;
     for (const SpriteDef& d : kSprites) n.push_back(d.name);
     n.push_back(kFallbackSprite);
+    for (std::string_view flag : FlagSpriteNames()) n.push_back(flag);
     return n;
   }();
   return names;
@@ -310,7 +313,7 @@ bool MakeSprite(std::string_view name, SpriteImage& out) {
       out.border = 0;
       return true;
     }
-  return false;
+  return MakeFlagSprite(name, out);
 }
 
 const SpriteImage* BuiltSprite(std::string_view name) {

@@ -74,8 +74,12 @@ class KitTest : public ::testing::Test {
     fs::create_directories(dir_ / "assets");
     const fs::path shipped = TARVIO_DEFAULT_ASSETS_DIR;
     fs::create_directories(assets() / "Kit");
-    for (const char* f : {"KPManager.json", "KPConfigData.json", "Kit/SoundElement.json"})
+    for (const char* f : {"KPManager.json", "KPConfigData.json", "Kit/SoundElement.json",
+                          "Kit/SettingsWindow.json"})
       fs::copy_file(shipped / f, assets() / f);
+    // The shipped language tables; a test may replace them with its own.
+    for (const char* folder : {"I18n", "I18nBase"})
+      fs::copy(shipped / folder, assets() / folder, fs::copy_options::recursive);
     for (const char* clip : {"Win", "Lose", "Coin", "Punch1"})
       WriteWav(assets() / "Sounds/Effects" / (std::string(clip) + ".wav"));
     WriteWav(assets() / "Sounds/Musics/Theme.wav", 0.5f, 220.0f);

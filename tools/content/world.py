@@ -1308,8 +1308,10 @@ def main_scene():
 
 
 def files():
+    import i18n_text  # the language files and the scene's label keys
+    import kit_ui  # the kit's settings window
     out = {
-        "Scenes/Main.json": main_scene(),
+        "Scenes/Main.json": i18n_text.localise(main_scene()),
         "Props/Tree.json": prop_tree(),
         "Props/Grass.json": prop_grass(),
         "Props/HealPickup.json": prop_heal(),
@@ -1338,6 +1340,8 @@ def files():
     }
     for plan in PLANS:
         out["Maps/Map%d.json" % plan.index] = build_map(plan)
+    out.update(kit_ui.files(sys.modules[__name__]))
+    out.update(i18n_text.files())
     return out
 
 

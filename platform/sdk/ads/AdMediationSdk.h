@@ -128,6 +128,10 @@ class AdMediationSdk {
   /// The consent-management flow for an existing user; `completion` runs once, later.
   virtual void ShowCmpForExistingUser(ConsentFlowCompletion completion) = 0;
 
+  // ---- diagnostics ----
+  /// Opens the SDK's mediation debugger: its screen of ad units, networks and their states.
+  virtual void ShowMediationDebugger() = 0;
+
   /// Progresses loads, shows and timers by real (unscaled) seconds; called once per frame.
   virtual void Update(float /*realDeltaSeconds*/) {}
 

@@ -79,6 +79,7 @@ struct AdOverlayState {
   bool bannerVisible = false;
   NormalizedRect banner;
   bool consentFlowShowing = false;
+  bool mediationDebuggerShowing = false;
 };
 
 class AdMediationSimulator final : public AdMediationSdk {
@@ -105,6 +106,10 @@ class AdMediationSimulator final : public AdMediationSdk {
   void HideBanner(const std::string& adUnitId) override;
 
   void ShowCmpForExistingUser(ConsentFlowCompletion completion) override;
+  /// Shows the debugger screen (the units and their states) until the next click.
+  void ShowMediationDebugger() override;
+  /// One line per ad unit: "<format> <unit>: <state>", as the debugger screen lists them.
+  std::vector<std::string> DebuggerLines() const;
 
   void Update(float realDeltaSeconds) override;
 
@@ -179,6 +184,7 @@ class AdMediationSimulator final : public AdMediationSdk {
   bool initStarted_ = false;
   bool initialized_ = false;
   bool consentShowing_ = false;
+  bool debuggerShowing_ = false;
   uint32_t creativeCounter_ = 0;
 };
 

@@ -14,11 +14,14 @@
 #include "game/core/MenuGame.h"
 #include "game/core/MenuHome.h"
 #include "game/core/PlayerUI.h"
+#include "kit/core/KPManager.h"
+#include "kit/i18n/I18nManager.h"
 #include "platform/camera/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace Tarvio::testing {
@@ -95,6 +98,31 @@ TEST_F(GameScreenshotTest, TheHomeScreenShowsItsPlayButtonOverTheStand) {
   ASSERT_TRUE(game.menuHome && game.menuHome->bPlay);
   ExpectDrawnAt(shot, game.menuHome->bPlay->gameObject().GetComponent<Engine::Image>(),
                 "the Play button");
+}
+
+TEST_F(GameScreenshotTest, TheHomeScreenInFrenchDiffersWhereThePlayLabelIs) {
+  Game& game = *KPBehaviour::GAME;
+  ASSERT_TRUE(game.menuHome && game.menuHome->bPlay);
+  auto* label = game.menuHome->bPlay->gameObject().GetComponentInChildren<Engine::Text>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "PLAY");
+  RenderedImage english = renderer->ReadPixels();
+  Thornbell::I18nManager* i18n = Thornbell::KPManager::instance()->i18nManager();
+  ASSERT_NE(i18n, nullptr);
+  i18n->SetLanguage("FR");
+  Frames(2);
+  EXPECT_EQ(label->text(), "JOUER");
+  RenderedImage french = renderer->ReadPixels();
+  Engine::Rect r = label->gameObject().GetComponent<Engine::RectTransform>()->screenRect();
+  int changed = 0, outside = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      bool differs = Distance(english.At(x, y), french.At(x, y)) > 0.3f;
+      bool inLabel = x >= r.x && x < r.xMax() && y >= r.y && y < r.yMax();
+      (inLabel ? changed : outside) += differs;
+    }
+  EXPECT_GT(changed, 40) << "the Play label looks the same in French";
+  EXPECT_LT(outside, changed * 20) << "far more than the labels changed";
 }
 
 TEST_F(GameScreenshotTest, ALevelFrameShowsTheHudAndThePlayersMonster) {
