@@ -1,10 +1,12 @@
 #include "kit/core/KPBootstrapper.h"
 
+#include "kit/ads/AdsManager.h"
 #include "kit/core/KPConfig.h"
 #include "kit/core/KPDataManager.h"
 #include "kit/core/KPManager.h"
 #include "kit/sound/SoundManager.h"
 #include "kit/vibration/VibrationManager.h"
+#include "platform/EngineComponents.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -14,6 +16,8 @@ namespace Tarvio::Thornbell {
 
 void RegisterKitComponents() {
   using Engine::ComponentRegistry;
+  // The hub's template holds engine components too (the ads' canvas and images).
+  Engine::RegisterEngineComponents();
   ComponentRegistry::Register<KPConfig>();
   ComponentRegistry::Register<KPManager>();
   ComponentRegistry::Register<KPDataManager>();
@@ -22,6 +26,7 @@ void RegisterKitComponents() {
   ComponentRegistry::Register<SoundResourcesManager>();
   ComponentRegistry::Register<KPAudioPlay>();
   ComponentRegistry::Register<VibrationManager>();
+  ComponentRegistry::Register<AdsManager>();
 }
 
 KPManager* KPBootstrapper::ExecuteKPManager(Engine::World& world) {
