@@ -81,7 +81,7 @@ int Run(const Options& opt) {
   SdkServices& sdks = SdkServices::Of(world);
   sdks.InstallSimulators({.dataFolder = dataDir, .seed = opt.seed, .headless = opt.headless});
   Tarvio::Thornbell::KPManager::InstallSdks(
-      {.analytics = sdks.analytics(), .attribution = {sdks.attribution()}});
+      {.analytics = sdks.analytics(), .attribution = {sdks.attribution()}, .ads = sdks.ads()});
   // The hub comes first: the scene's components find it when they are created.
   if (!Tarvio::Thornbell::KPBootstrapper::ExecuteKPManager(world)) return 4;
   if (!Tarvio::SceneLoader::Load(world)) return 4;

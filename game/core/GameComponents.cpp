@@ -12,6 +12,7 @@
 #include "game/economy/CurrencyDisplay.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/CurrencyTextBehaviour.h"
+#include "game/economy/RewardButtons.h"
 #include "kit/core/KPBootstrapper.h"
 #include "platform/EngineComponents.h"
 #include "platform/core/ComponentRegistry.h"
@@ -36,6 +37,8 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<CurrencyItem>();
   ComponentRegistry::Register<CurrencyDisplay>();
   ComponentRegistry::Register<CurrencyTextBehaviour>();
+  ComponentRegistry::Register<CurrencyButton>();
+  ComponentRegistry::Register<CoinRewarded>();
   ComponentRegistry::Register<EffectLifetime>();
   ComponentRegistry::Register<PhysicsLayers>();
   RegisterUnitComponents();

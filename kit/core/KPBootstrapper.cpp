@@ -1,5 +1,6 @@
 #include "kit/core/KPBootstrapper.h"
 
+#include "kit/ads/AdsManager.h"
 #include "kit/core/KPConfig.h"
 #include "kit/core/KPDataManager.h"
 #include "kit/core/KPManager.h"
@@ -23,7 +24,7 @@ namespace Tarvio::Thornbell {
 
 void RegisterKitComponents() {
   using Engine::ComponentRegistry;
-  // The settings window's template is made of the engine's UI components.
+  // The hub's template holds engine components too (the ads' canvas, the settings window).
   Engine::RegisterEngineComponents();
   ComponentRegistry::Register<KPConfig>();
   ComponentRegistry::Register<KPManager>();
@@ -42,6 +43,7 @@ void RegisterKitComponents() {
   ComponentRegistry::Register<SettingsDebugWindow>();
   ComponentRegistry::Register<LangSelector>();
   ComponentRegistry::Register<KPInvertedToggle>();
+  ComponentRegistry::Register<AdsManager>();
 }
 
 KPManager* KPBootstrapper::ExecuteKPManager(Engine::World& world) {

@@ -23,6 +23,7 @@
 #include "platform/core/Json.h"
 
 namespace Tarvio::Engine {
+class AdMediationSdk;
 class AnalyticsSdk;
 class AttributionSdk;
 }  // namespace Tarvio::Engine
@@ -49,6 +50,8 @@ struct KPSdks {
   Engine::AnalyticsSdk* analytics = nullptr;
   /// The attribution services, in registration order.
   std::vector<Engine::AttributionSdk*> attribution;
+  /// The ad mediation SDK; without it every ad format stays off.
+  Engine::AdMediationSdk* ads = nullptr;
 };
 
 class KPManager : public BaseManager {

@@ -1,5 +1,6 @@
 #include "kit/settings/SettingsServices.h"
 
+#include "kit/ads/AdsManager.h"
 #include "kit/core/KPConfig.h"
 #include "kit/core/KPDataManager.h"
 #include "kit/core/KPManager.h"
@@ -19,6 +20,11 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+AdsManager* Ads() {
+  KPManager* hub = KPManager::instance();
+  return hub ? hub->adsManager() : nullptr;
+}
+
 }  // namespace
 
 SettingsServices& SettingsServices::Current() {
@@ -35,16 +41,22 @@ SettingsServices& SettingsServices::Current() {
 
 void SettingsServices::DisplayGDPR() {
   if (auto& f = Current().displayGdpr) return f();
+  if (AdsManager* ads = Ads()) return ads->DisplayGDPR();
   Engine::Log::Warning("[Thornbell - Ads] no ads service: the privacy choices cannot be shown");
 }
 
 float SettingsServices::InterstitialOverride() {
   if (auto& f = Current().interstitialOverride) return f();
+  if (AdsManager* ads = Ads()) return ads->delayInterstitialOverride;
   return gOverride;
 }
 
 void SettingsServices::SetInterstitialOverride(float seconds) {
   if (auto& f = Current().setInterstitialOverride) return f(seconds);
+  if (AdsManager* ads = Ads()) {
+    ads->delayInterstitialOverride = seconds;
+    return;
+  }
   gOverride = seconds;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // What the settings and debug windows ask of the ads and A/B services: the privacy/consent flow,
 // the interstitial interval override, the player's A/B sample and the sample key of a name.
-// The services install their operations here when they are created; until then the windows use
-// the defaults below (the stored sample, the key "<ABVersion>-<trimmed name>", no override, and
-// a privacy button that only logs that no ads service is running).
+// Unless a test installs its own operations, the ads calls go to the hub's AdsManager (without
+// one the override is kept here and the privacy button only logs), and the sample is the stored
+// one, its key "<ABVersion>-<trimmed name>", until the A/B service takes them over.
 
 #include <functional>
 #include <string>

@@ -43,7 +43,8 @@ TEST_F(KPManagerTest, StartUpRegistersTheHubThenItsServicesAndCountsTheLaunch) {
   EXPECT_NE(hub->dataManager(), nullptr);
   EXPECT_NE(hub->soundManager(), nullptr);
   EXPECT_NE(hub->vibrationManager(), nullptr);
-  EXPECT_EQ(hub->adsManager(), nullptr) << "later services stay empty";
+  EXPECT_NE(hub->adsManager(), nullptr);
+  EXPECT_EQ(hub->analyticsManager(), nullptr) << "later services stay empty";
   ASSERT_NE(hub->kpConfig(), nullptr);
   EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "[Thornbell] KPManager : Initialize !"));
   for (const auto& line : log.lines()) EXPECT_NE(line.level, Engine::LogLevel::Error) << line.text;

@@ -1,7 +1,8 @@
 #pragma once
 // A kit world for tests: a fresh preference store and assets folder per test (the real hub
 // template and configuration asset, plus small generated sound clips), a silent audio device, a
-// recording haptics backend, and fake analytics and attribution SDKs installed for the kit.
+// recording haptics backend, and fake analytics, attribution and ad mediation SDKs installed for
+// the kit.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/resources/Resources.h"
+#include "platform/sdk/ads/FakeAdMediationSdk.h"
 #include "platform/sdk/analytics/FakeAnalyticsSdk.h"
 #include "platform/sdk/attribution/FakeAttributionSdk.h"
 
@@ -110,7 +112,7 @@ class KitTest : public ::testing::Test {
     haptics_ = &world_->AddSystem<Engine::Haptics>(
         *world_, std::make_unique<Engine::RecordingHapticsBackend>());
     ADataManager::Use(store_.get());
-    KPManager::InstallSdks({&analytics_, {&attribution_}});
+    KPManager::InstallSdks({&analytics_, {&attribution_}, &ads_});
     return *world_;
   }
 
@@ -139,6 +141,7 @@ class KitTest : public ::testing::Test {
 
   Engine::FakeAnalyticsSdk analytics_;
   Engine::FakeAttributionSdk attribution_;
+  Engine::FakeAdMediationSdk ads_;
 
  private:
   fs::path dir_;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "KitTestSupport.h"
 #include "kit/i18n/I18nManager.h"
 #include "kit/settings/LangSelector.h"
@@ -54,6 +56,15 @@ class SettingsWindowTest : public KitTest {
   }
 
   SoundManager& sound() { return *KPManager::instance()->soundManager(); }
+
+  /// Changes fields of this test's configuration asset before a launch.
+  void Configure(const Engine::Json& fields) {
+    const fs::path file = assets() / "KPConfigData.json";
+    Engine::Json asset = Engine::Json::parse(std::ifstream(file));
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+      asset["components"][0][it.key()] = it.value();
+    std::ofstream(file) << asset.dump(2);
+  }
 };
 
 TEST_F(SettingsWindowTest, TheLanguagePageListsOneFlagPerFileAndSwitchesTheLanguage) {
@@ -124,8 +135,6 @@ TEST_F(SettingsWindowTest, ADoubleTapWithinAThirdOfASecondOpensTheDebugWindowInT
 }
 
 TEST_F(SettingsWindowTest, TheSoundSwitchAndSliderStoreOneStateEach) {
-  config().SoundMusic = true;
-  config().SoundEffect = true;
   SettingsWindow* window = Launch();
   ASSERT_NE(window, nullptr);
   Engine::Toggle* toggle = window->bSoundMusic.Get();
@@ -155,7 +164,7 @@ TEST_F(SettingsWindowTest, TheSoundSwitchAndSliderStoreOneStateEach) {
 }
 
 TEST_F(SettingsWindowTest, ThePasswordIsTypedOnTheKeyboardAndUnlocksForGood) {
-  config().gameKpId = "game-key";
+  Configure({{"gameKpId", "game-key"}});
   SettingsWindow* window = Launch();
   ASSERT_NE(window, nullptr);
   SettingsDebugWindow* debug = window->debugWindow.Get();
@@ -179,6 +188,7 @@ TEST_F(SettingsWindowTest, ThePasswordIsTypedOnTheKeyboardAndUnlocksForGood) {
   EXPECT_EQ(shown->color(), (Engine::Color{1, 0, 0, 1}));
   EXPECT_FALSE(KPDataManager::GetDebugWindowOpened());
 
+  field->text("");  // the keyboard opens on the field's text
   typeOnKeyboard("game-key");
   EXPECT_EQ(shown->color(), (Engine::Color{0, 0, 0, 1})) << "typing turns the text black";
   debug->bPwdOk->Press();
@@ -191,7 +201,7 @@ TEST_F(SettingsWindowTest, ThePasswordIsTypedOnTheKeyboardAndUnlocksForGood) {
 }
 
 TEST_F(SettingsWindowTest, AnUnsetGameKeyUnlocksNothing) {
-  config().gameKpId = "";
+  Configure({{"gameKpId", ""}});
   SettingsWindow* window = Launch();
   ASSERT_NE(window, nullptr);
   SettingsDebugWindow* debug = window->debugWindow.Get();
@@ -252,8 +262,7 @@ TEST_F(SettingsWindowTest, TheValueButtonsTakeOnlyFiniteNumbers) {
 }
 
 TEST_F(SettingsWindowTest, TheSampleChooserWipesTheSaveStoresTheSampleAndQuits) {
-  config().ABSamples = {"A", "B"};
-  config().ABVersion = 1;
+  Configure({{"ABSamples", {"A", "B"}}, {"ABVersion", 1}});
   SettingsWindow* window = Launch();
   ASSERT_NE(window, nullptr);
   store().SetInt("LEVEL1", 12);
@@ -278,6 +287,8 @@ TEST_F(SettingsWindowTest, WithoutSamplesTheChooserIsOffAndGamesAddTheirOwnButto
   SettingsWindow* window = Launch();
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->debugWindow->bChooseAB->interactable());
+  KPDataManager::SetDebugWindowOpened(true);
+  window->debugWindow->Show();
   int clicks = 0;
   Engine::Button* b = SettingsDebugWindow::AddDirectCustomDebug("Give Gold", [&] { ++clicks; });
   ASSERT_NE(b, nullptr);

@@ -17,6 +17,8 @@ import os
 import random
 import sys
 
+import reward_ui
+
 # Resource paths written by the unit content (monsters, enemies, pickups, spells, effects).
 SPROUTLE = "Monsters/Sproutle"
 COIN = "Pickups/Coin"
@@ -31,6 +33,9 @@ NUMBER_MAPS = 10
 BOSS_MAPS = (4, 9)  # levels 5 and 10: the maps of levels that are multiples of five
 
 WHITE = [1, 1, 1, 1]
+
+# This module, handed to the content modules that build on its object and component builders.
+UI = sys.modules[__name__]
 
 
 # --------------------------------------------------------------------------------------------
@@ -1053,7 +1058,7 @@ def menu_home():
              selectFirstMonster=p + "/SelectFirstMonster", sliderLevelMap=p + "/SliderLevelMap",
              shopUIHome=p + "/ShopUIHome", monsterLegendaryUI=p + "/MonsterLegendaryUI"),
     ], [
-        gold, gem,
+        gold, gem, reward_ui.currency_bar_buttons(UI, p),
         button("bSetting", p + "/bSetting", (-110, -110), (150, 150), [0.25, 0.27, 0.33, 0.9],
                "II", anchor=(1, 1), font=56),
         slider_level_map(p + "/SliderLevelMap", (0, -420)),
@@ -1104,7 +1109,8 @@ def menu_game():
         comp("PopupBonusUI",
              listBonus=[cards + "/Gold", cards + "/Pex", cards + "/NoCD", cards + "/Shield"],
              btnGold=cards + "/Gold/Button", btnPex=cards + "/Pex/Button",
-             btnNoCD=cards + "/NoCD/Button", btnDamageReducer=cards + "/Shield/Button"),
+             btnNoCD=cards + "/NoCD/Button", btnDamageReducer=cards + "/Shield/Button",
+             btnClose=pop + "/bClose"),
     ], [
         text_obj("Title", "Pick a bonus!", (0, 500), (1100, 160), font=96, bold=True,
                  color=[1, 0.9, 0.4, 1]),
@@ -1119,6 +1125,7 @@ def menu_game():
             bonus_card("Shield", cards + "/Shield", "Shield", "Hits hurt half as much",
                        (0.75, 0.45, 0.95, 1)),
         ]),
+        reward_ui.popup_close_button(UI, pop),
     ], active=False)
     boss_bar = slider("SliderHPBoss", p + "/UIBoss/SliderHPBoss", (0, -60), (1000, 60),
                       (0.9, 0.25, 0.3, 1), anchor=(0.5, 1))

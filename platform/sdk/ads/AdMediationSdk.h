@@ -93,6 +93,9 @@ class AdMediationSdk {
 
   virtual ~AdMediationSdk() = default;
 
+  /// The mediation platform's vendor name, as analytics report it.
+  virtual std::string platformName() const { return "unknown"; }
+
   // ---- set-up ----
   Event<const AdSdkConfiguration&>& onSdkInitialized() { return onSdkInitialized_; }
   virtual void SetUserId(const std::string& userId) = 0;

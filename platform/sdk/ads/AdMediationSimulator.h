@@ -86,6 +86,7 @@ class AdMediationSimulator final : public AdMediationSdk {
  public:
   explicit AdMediationSimulator(AdSimulatorConfig config = {});
 
+  std::string platformName() const override { return "Tarvio Ad Simulator"; }
   void SetUserId(const std::string& userId) override { userId_ = userId; }
   void SetVerboseLogging(bool enabled) override { verbose_ = enabled; }
   void SetExtraParameter(const std::string& key, const std::string& value) override;
