@@ -6,6 +6,7 @@
 #include "game/core/AdOffers.h"
 #include "game/core/Game.h"
 #include "game/economy/ExtensionMethods.h"
+#include "kit/i18n/I18nElement.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
@@ -50,7 +51,11 @@ void CurrencyButton::OnCreate() {
       if (Engine::Image* i = rewardedIcon.Get()) i->gameObject().SetActive(true);
       if (Engine::Text* t = priceText.Get()) {
         t->gameObject().SetActive(true);
-        t->text(kFreeLabel);
+        // A translated label follows the language; a plain one shows the English word.
+        if (auto* element = t->gameObject().GetComponent<Thornbell::I18nElement>())
+          element->SetKey(kFreeKey);
+        else
+          t->text(kFreeLabel);
       }
       break;
     case ObtainableBy::Currency:

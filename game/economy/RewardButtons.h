@@ -55,6 +55,7 @@ class CurrencyButton : public KPBehaviour {
 
   /// What a rewarded-mode button's price line reads.
   static constexpr const char* kFreeLabel = "FREE";
+  static constexpr const char* kFreeKey = "reward_free";  // its key in the language files
 
   Amount value;
   Engine::Ref<Engine::Text> textValue;

@@ -9,13 +9,14 @@
 namespace Tarvio::Thornbell {
 
 void I18nElement::OnCreate() {
+  // A key given by the game before the element was created wins over the template's text.
   if (auto* text = gameObject().GetComponent<Engine::Text>()) {
     _text = text;
-    _key = text->text();
+    if (!keyGiven_) _key = text->text();
   } else if (auto* rich = gameObject().GetComponent<Engine::TextLabel>()) {
     _textRich = rich;
     usingRichText = true;
-    _key = rich->text();
+    if (!keyGiven_) _key = rich->text();
   } else {
     Engine::Log::Error("Text component not found for translation");
     return;
@@ -42,6 +43,16 @@ void I18nElement::UpdateText() {
 
 void I18nElement::SetKey(std::string key) {
   _key = std::move(key);
+  keyGiven_ = true;
+  if (!_text.Get() && !_textRich.Get()) {
+    // Not created yet: write into the label now, OnCreate registers it later.
+    if (auto* text = gameObject().GetComponent<Engine::Text>())
+      _text = text;
+    else if (auto* rich = gameObject().GetComponent<Engine::TextLabel>()) {
+      _textRich = rich;
+      usingRichText = true;
+    }
+  }
   UpdateText();
 }
 

@@ -37,6 +37,7 @@ class I18nElement : public BaseManager {
   Engine::Ref<Engine::Text> _text;
   Engine::Ref<Engine::TextLabel> _textRich;
   bool registered_ = false;
+  bool keyGiven_ = false;
 };
 
 }  // namespace Tarvio::Thornbell

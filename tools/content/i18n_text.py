@@ -66,6 +66,8 @@ GAME = {
     "bonus_shield_detail": ("Hits hurt half as much", "Les coups font moitié moins mal",
                             "Los golpes duelen la mitad", "Treffer schmerzen nur halb so sehr",
                             "Os golpes doem metade"),
+    "bonus_no_thanks": ("NO THANKS", "NON MERCI", "NO, GRACIAS", "NEIN DANKE", "NÃO, OBRIGADO"),
+    "reward_free": ("FREE", "GRATUIT", "GRATIS", "GRATIS", "GRÁTIS"),
     "bonus_watch_ad": ("Watch ad", "Voir la pub", "Ver anuncio", "Werbung ansehen",
                        "Ver anúncio"),
     "win_title": ("VICTORY!", "VICTOIRE !", "¡VICTORIA!", "SIEG!", "VITÓRIA!"),

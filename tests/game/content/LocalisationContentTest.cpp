@@ -31,7 +31,14 @@ std::set<std::string> Keys(const Json& table) {
   return keys;
 }
 
-bool HasLetter(const std::string& s) {
+// Words, not numbers: "10k" and "1.5M" are amounts in the compact format, written by the game.
+bool HasWords(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.' ||
+                          s[i] == ' ' || s[i] == '/'))
+    ++i;
+  const bool number = i > 0 && s.size() - i <= 1;  // one unit letter at most
+  if (number) return false;
   for (unsigned char c : s)
     if (std::isalpha(c) || c >= 0x80) return true;
   return false;
@@ -56,7 +63,7 @@ void CheckLabels(const Json& o, const std::string& path, const std::set<std::str
     if (element) {
       if (!english.count(text))
         faults.push_back(path + ": the key \"" + text + "\" is not in I18n/EN.json or I18nBase/EN.json");
-    } else if (HasLetter(text) && !kWrittenByTheGame.count(path)) {
+    } else if (HasWords(text) && !kWrittenByTheGame.count(path)) {
       faults.push_back(path + ": the label text \"" + text +
                        "\" has no I18nElement and key (add it to tools/content/i18n_text.py)");
     }
