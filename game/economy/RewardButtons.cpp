@@ -51,11 +51,10 @@ void CurrencyButton::OnCreate() {
       if (Engine::Image* i = rewardedIcon.Get()) i->gameObject().SetActive(true);
       if (Engine::Text* t = priceText.Get()) {
         t->gameObject().SetActive(true);
-        // A translated label follows the language; a plain one shows the English word.
-        if (auto* element = t->gameObject().GetComponent<Thornbell::I18nElement>())
-          element->SetKey(kFreeKey);
-        else
-          t->text(kFreeLabel);
+        // The word follows the language: the label gets a translating element when it has none.
+        auto* element = t->gameObject().GetComponent<Thornbell::I18nElement>();
+        if (!element) element = t->gameObject().AddComponent<Thornbell::I18nElement>();
+        element->SetKey(kFreeKey);
       }
       break;
     case ObtainableBy::Currency:

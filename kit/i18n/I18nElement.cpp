@@ -21,7 +21,7 @@ void I18nElement::OnCreate() {
     Engine::Log::Error("Text component not found for translation");
     return;
   }
-  UpdateText();
+  if (!_key.empty()) UpdateText();  // an empty label waits for the key the game gives it
   if (KPManager* hub = kpManager())
     if (I18nManager* i18n = hub->i18nManager()) {
       i18n->AddElement(this);

@@ -14,8 +14,10 @@ WHITE = [1, 1, 1, 1]
 
 
 def label(w, name, key, pos, size, anchor=(0.5, 0.5), font=56, bold=False, align=4):
-    """A translated label: its text is the key."""
+    """A translated label: its text is the key. A label anchored at a side grows from it."""
     o = w.text_obj(name, key, pos, size, anchor=anchor, font=font, bold=bold, align=align)
+    if anchor[0] in (0, 1) and anchor[1] == 0.5:
+        o["components"][0]["pivot"] = [anchor[0], 0.5]
     o["components"].append(w.comp("I18nElement"))
     return o
 

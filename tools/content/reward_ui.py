@@ -36,7 +36,7 @@ def currency_button(ui, name, path, pos, earned, value, mode, color, needed=GEM,
         ui.obj("Value", [ui.rt((30, 24), (150, 64)), ui.text("", 50, bold=True)]),
         ui.obj("RewardedIcon", [ui.rt((-50, -34), (44, 44)),
                                 ui.image(WHITE, "Sprites/Star", raycast=False)]),
-        ui.obj("Price", [ui.rt((22, -34), (120, 50)), ui.text("", 38, bold=True)]),
+        ui.obj("Price", [ui.rt((30, -34), (170, 50)), ui.text("", 34, bold=True)]),
     ]
     if mode == CURRENCY:
         kids.append(ui.obj("CurrencyIcon", [ui.rt((-50, -34), (44, 44)),
@@ -61,7 +61,7 @@ def coin_rewarded(ui, name, path, pos, amount_label="10k"):
         ui.obj("Value", [ui.rt((30, 24), (150, 64)), ui.text(amount_label, 50, bold=True)]),
         ui.obj("AdIcon", [ui.rt((-50, -34), (44, 44)),
                           ui.image(WHITE, "Sprites/Star", raycast=False)]),
-        ui.obj("Price", [ui.rt((22, -34), (120, 50)), ui.text("FREE", 38, bold=True)]),
+        ui.obj("Price", [ui.rt((30, -34), (170, 50)), ui.text("FREE", 34, bold=True)]),
     ])
 
 
