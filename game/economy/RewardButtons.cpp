@@ -51,10 +51,16 @@ void CurrencyButton::OnCreate() {
       if (Engine::Image* i = rewardedIcon.Get()) i->gameObject().SetActive(true);
       if (Engine::Text* t = priceText.Get()) {
         t->gameObject().SetActive(true);
-        // The word follows the language: the label gets a translating element when it has none.
+        // The word follows the language: the label gets a translating element when it has none
+        // (made on an empty label, so it takes the key given here); the English word stays
+        // where no localisation runs.
         auto* element = t->gameObject().GetComponent<Thornbell::I18nElement>();
-        if (!element) element = t->gameObject().AddComponent<Thornbell::I18nElement>();
+        if (!element) {
+          t->text("");
+          element = t->gameObject().AddComponent<Thornbell::I18nElement>();
+        }
         element->SetKey(kFreeKey);
+        if (t->text().empty() || t->text() == kFreeKey) t->text(kFreeLabel);
       }
       break;
     case ObtainableBy::Currency:

@@ -54,7 +54,8 @@ class CurrencyButton : public KPBehaviour {
   using CurrencyType = CurrencyManager::CurrencyType;
 
   /// What a rewarded-mode button's price line reads.
-  static constexpr const char* kFreeKey = "reward_free";  // "FREE", in the language files
+  static constexpr const char* kFreeLabel = "FREE";
+  static constexpr const char* kFreeKey = "reward_free";  // its key in the language files
 
   Amount value;
   Engine::Ref<Engine::Text> textValue;
