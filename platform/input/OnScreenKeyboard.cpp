@@ -186,6 +186,10 @@ void OverlayKeyboardBackend::Refresh(TouchScreenKeyboard& keyboard) {
   }
 }
 
+GameObject* OverlayKeyboardBackend::root() const {
+  return root_.Get();
+}
+
 void OverlayKeyboardBackend::Hide(World& world) {
   if (GameObject* root = root_.Get()) world.Destroy(root);
   root_ = nullptr;

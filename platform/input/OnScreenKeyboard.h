@@ -100,7 +100,7 @@ class OverlayKeyboardBackend final : public KeyboardBackend {
   void Hide(World& world) override;
 
   /// The overlay's root while shown (for tests and the window layer), else null.
-  GameObject* root() const { return root_.Get(); }
+  GameObject* root() const;
 
  private:
   void Refresh(TouchScreenKeyboard& keyboard);

@@ -15,6 +15,8 @@
 #include "kit/sound/SoundManager.h"
 #include "platform/device/Device.h"
 #include "platform/input/OnScreenKeyboard.h"
+#include "platform/sdk/SdkServices.h"
+#include "platform/sdk/ads/FakeAdMediationSdk.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
@@ -283,12 +285,15 @@ TEST_F(SettingsWindowTest, TheSampleChooserWipesTheSaveStoresTheSampleAndQuits) 
   EXPECT_TRUE(Engine::Device::Of(world()).quitRequested());
 }
 
-TEST_F(SettingsWindowTest, WithoutSamplesTheChooserIsOffAndGamesAddTheirOwnButtons) {
+TEST_F(SettingsWindowTest, TheDebugPageOpensTheMediationDebuggerAndTakesAGamesButtons) {
   SettingsWindow* window = Launch();
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->debugWindow->bChooseAB->interactable());
   KPDataManager::SetDebugWindowOpened(true);
   window->debugWindow->Show();
+  auto& ads = Engine::SdkServices::Of(world()).Install<Engine::FakeAdMediationSdk>();
+  window->debugWindow->bMediationDebugger->Press();
+  EXPECT_EQ(ads.CallsNamed("ShowMediationDebugger"), 1);
   int clicks = 0;
   Engine::Button* b = SettingsDebugWindow::AddDirectCustomDebug("Give Gold", [&] { ++clicks; });
   ASSERT_NE(b, nullptr);

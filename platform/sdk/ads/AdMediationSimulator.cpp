@@ -429,6 +429,10 @@ void AdMediationSimulator::RefreshOverlay() {
   }
   o.consentFlowShowing = consentShowing_;
   o.mediationDebuggerShowing = debuggerShowing_ && !o.fullscreenShowing;
+  if (o.mediationDebuggerShowing)
+    o.debuggerLines = DebuggerLines();
+  else
+    o.debuggerLines.clear();
 }
 
 // ---- diagnostics ----

@@ -80,6 +80,7 @@ struct AdOverlayState {
   NormalizedRect banner;
   bool consentFlowShowing = false;
   bool mediationDebuggerShowing = false;
+  std::vector<std::string> debuggerLines;  // what the debugger screen lists, while it shows
 };
 
 class AdMediationSimulator final : public AdMediationSdk {
