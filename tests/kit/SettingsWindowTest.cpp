@@ -7,6 +7,7 @@
 
 #include "KitTestSupport.h"
 #include "kit/i18n/I18nManager.h"
+#include "kit/settings/KPInvertedToggle.h"
 #include "kit/settings/LangSelector.h"
 #include "kit/settings/SettingManager.h"
 #include "kit/settings/SettingsDebugWindow.h"
@@ -308,6 +309,51 @@ TEST_F(SettingsWindowTest, TheDebugPageOpensTheMediationDebuggerAndTakesAGamesBu
   window->debugWindow->customInput->text("Ada");
   window->debugWindow->bInputOk->Press();
   EXPECT_EQ(got, "Ada");
+}
+
+}  // namespace
+}  // namespace Tarvio::Thornbell
+
+namespace Tarvio::Thornbell {
+namespace {
+
+TEST_F(SettingsWindowTest, TheVibrationSwitchStoresAndFeelsTheChange) {
+  SettingsWindow* window = Launch();
+  ASSERT_NE(window, nullptr);
+  Engine::Toggle* vibration = window->bVibration.Get();
+  ASSERT_TRUE(vibration && vibration->gameObject().activeSelf());
+  haptics().TakeRecords();
+  vibration->isOn(false);
+  EXPECT_FALSE(KPDataManager::GetVibration());
+  EXPECT_TRUE(haptics().TakeRecords().empty()) << "switched off: nothing felt";
+  vibration->isOn(true);
+  EXPECT_TRUE(KPDataManager::GetVibration());
+  EXPECT_EQ(haptics().TakeRecords().size(), 1u) << "a light impact";
+}
+
+TEST_F(SettingsWindowTest, TheConfigurationCanBringItsOwnWindow) {
+  Engine::Json own = Engine::Json::parse(std::ifstream(assets() / "Kit/SettingsWindow.json"));
+  own["name"] = "GameSettingsWindow";
+  std::ofstream(assets() / "Kit/GameSettingsWindow.json") << own.dump();
+  Configure({{"overrideSettingsWindow", true},
+             {"newSettingsWindowTemplate", {{"template", "Kit/GameSettingsWindow"}}}});
+  SettingsWindow* window = Launch();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->gameObject().name(), "GameSettingsWindow");
+}
+
+TEST(KPInvertedToggleTest, ItsMarkShowsWhileItIsOff) {
+  Engine::World world;
+  Engine::GameObject* go = world.CreateObject("Mute");
+  auto* mark = world.CreateObject("Mark", &go->transform())->AddComponent<Engine::Image>();
+  auto* toggle = go->AddComponent<KPInvertedToggle>();
+  toggle->graphic(mark);
+  world.RunFrames(1);
+  EXPECT_FLOAT_EQ(mark->canvasAlpha(), 0.0f) << "on: hidden";
+  toggle->isOn(false);
+  EXPECT_FLOAT_EQ(mark->canvasAlpha(), 1.0f);
+  toggle->SetIsOnWithoutNotify(true);
+  EXPECT_FLOAT_EQ(mark->canvasAlpha(), 0.0f);
 }
 
 }  // namespace
