@@ -14,7 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Autoplay.h"
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPDataManager.h"
@@ -66,7 +66,6 @@ int Run(const Options& opt) {
 
   Tarvio::Thornbell::ADataManager::Use(prefs.get());
   if (!opt.language.empty()) Tarvio::Thornbell::KPDataManager::SetLanguage(opt.language);
-  Tarvio::RegisterGameComponents();
 
   World world(WorldConfig{opt.seed});
   // Device facts and identifiers, and the desktop stand-ins of the phone SDKs, before the hub:

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "game/core/Game.h"
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "kit/ads/AdsManager.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
@@ -42,7 +42,6 @@ class HomeHost {
            ("tarvio-ads-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
     fs::create_directories(dir_);
     store_ = Engine::PrefStore::Open(dir_ / "prefs.sqlite");
-    RegisterGameComponents();
     world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
     Thornbell::ADataManager::Use(store_.get());
     Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPManager.h"
@@ -39,7 +39,6 @@ class SceneHost {
     dir_ = fs::temp_directory_path() / ("tarvio-i18n-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     store_ = Engine::PrefStore::Open(dir_ / "prefs.sqlite");
-    RegisterGameComponents();
     world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
     Thornbell::ADataManager::Use(store_.get());
     Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});

@@ -79,7 +79,7 @@ AdsReporting& AdsManager::report() {
 
 void AdsManager::OnCreate() {
   if (KPManager* hub = kpManager())
-    hub->adsManager(this);
+    hub->RegisterService(this);
   else
     DebugLogError("AdsManager created before the hub; not registered");
   if (Engine::Image* i = iBanner.Get()) i->gameObject().SetActive(false);
@@ -109,7 +109,6 @@ void AdsManager::OnCreate() {
 void AdsManager::OnDestroy() {
   subscriptions_.clear();
   onInitialized_.Reset();
-  if (KPManager* hub = kpManager(); hub && hub->adsManager() == this) hub->adsManager(nullptr);
   BaseManager::OnDestroy();
 }
 

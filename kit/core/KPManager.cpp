@@ -1,6 +1,9 @@
 #include "kit/core/KPManager.h"
 
+#include "kit/ads/AdsManager.h"
 #include "kit/core/KPDataManager.h"
+#include "kit/i18n/I18nManager.h"
+#include "kit/settings/SettingManager.h"
 #include "kit/sound/SoundManager.h"
 #include "kit/vibration/VibrationManager.h"
 #include "platform/core/GameObject.h"
@@ -51,23 +54,38 @@ const KPSdks& KPManager::sdks() {
   return gSdks;
 }
 
+Engine::Component* KPManager::FindService(const void* type) const {
+  for (const ServiceSlot& slot : services_)
+    if (slot.type == type) return slot.service.Get();
+  return nullptr;
+}
+
+void KPManager::SetService(const void* type, Engine::Component* service) {
+  for (ServiceSlot& slot : services_)
+    if (slot.type == type) {
+      slot.service = service;
+      return;
+    }
+  services_.push_back({type, service});
+}
+
 KPDataManager* KPManager::dataManager() const {
-  return dataManager_.Get();
+  return service<KPDataManager>();
 }
 SoundManager* KPManager::soundManager() const {
-  return soundManager_.Get();
+  return service<SoundManager>();
 }
 VibrationManager* KPManager::vibrationManager() const {
-  return vibrationManager_.Get();
+  return service<VibrationManager>();
 }
-void KPManager::dataManager(KPDataManager* s) {
-  dataManager_ = s;
+AdsManager* KPManager::adsManager() const {
+  return service<AdsManager>();
 }
-void KPManager::soundManager(SoundManager* s) {
-  soundManager_ = s;
+I18nManager* KPManager::i18nManager() const {
+  return service<I18nManager>();
 }
-void KPManager::vibrationManager(VibrationManager* s) {
-  vibrationManager_ = s;
+SettingManager* KPManager::settingManager() const {
+  return service<SettingManager>();
 }
 
 void KPManager::VisitFields(Engine::FieldVisitor& v) {

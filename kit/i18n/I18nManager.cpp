@@ -54,7 +54,7 @@ void I18nManager::VisitFields(Engine::FieldVisitor& v) {
 
 void I18nManager::OnCreate() {
   if (KPManager* hub = kpManager())
-    hub->i18nManager(this);
+    hub->RegisterService(this);
   else
     Engine::Log::Error("[Thornbell] I18nManager created before the hub; not registered");
   InitLanguage();

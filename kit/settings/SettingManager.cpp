@@ -21,7 +21,7 @@ void SettingManager::OnCreate() {
     Engine::Log::Error("[Thornbell] SettingManager created before the hub; not registered");
     return;
   }
-  hub->settingManager(this);
+  hub->RegisterService(this);
   KPConfig* config = hub->kpConfig();
   Engine::GameObject* prefab = nullptr;
   if (config && config->overrideSettingsWindow) prefab = config->newSettingsWindowTemplate.Get();

@@ -17,7 +17,7 @@
 #include "platform/device/Device.h"
 #include "platform/input/OnScreenKeyboard.h"
 #include "platform/sdk/SdkServices.h"
-#include "platform/sdk/ads/FakeAdMediationSdk.h"
+#include "tests/support/FakeAdMediationSdk.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
