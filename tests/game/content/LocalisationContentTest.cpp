@@ -49,6 +49,8 @@ const std::set<std::string> kWrittenByTheGame = {
     "Canvas/MenuGame/PlayerUI/XP/Level",
     "Canvas/MenuGame/PlayerUI/Spells/Spell1/Lock/LevelRestriction",
     "Canvas/MenuGame/PlayerUI/Spells/Spell2/Lock/LevelRestriction",
+    "Canvas/MenuWin/LevelGains/Xp/Value",
+    "Canvas/MenuLose/LevelGains/Xp/Value",
 };
 
 void CheckLabels(const Json& o, const std::string& path, const std::set<std::string>& english,
