@@ -94,7 +94,8 @@ class KitTest : public ::testing::Test {
     haptics_ = &world_->AddSystem<Engine::Haptics>(
         *world_, std::make_unique<Engine::RecordingHapticsBackend>());
     ADataManager::Use(store_.get());
-    KPManager::InstallSdks({&analytics_, {&attribution_}, &ads_});
+    KPManager::InstallSdks(
+        {.analytics = &analytics_, .attribution = &attribution_, .ads = withAds_ ? &ads_ : nullptr});
     return *world_;
   }
 
@@ -126,6 +127,8 @@ class KitTest : public ::testing::Test {
     mmp->Init();
   }
 
+  /// Whether the fake mediation SDK is installed at the next launch.
+  bool withAds_ = true;
   Engine::FakeAnalyticsSdk analytics_;
   Engine::FakeAttributionSdk attribution_;
   Engine::FakeAdMediationSdk ads_;
