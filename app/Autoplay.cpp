@@ -8,6 +8,7 @@
 #include "game/combat/MonsterAI.h"
 #include "game/combat/MonsterBoss.h"
 #include "game/combat/Player.h"
+#include "game/combat/PopupBonusUI.h"
 #include "game/combat/Cam.h"
 #include "game/core/DataManager.h"
 #include "game/core/Game.h"
@@ -20,6 +21,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/sdk/SdkServices.h"
+#include "platform/sdk/ads/AdMediationSimulator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/RectTransform.h"
@@ -79,6 +82,7 @@ void Autoplay::Update() {
   if (outcome_ != Outcome::Running) return;
   Game* game = KPBehaviour::GAME.Get();
   if (!game) return;
+  if (OnAd()) return;
   const double now = world_.time().time;
   const int state = static_cast<int>(game->state());
   if (!stateChanges_.active()) {
@@ -141,7 +145,7 @@ void Autoplay::Update() {
       OnMenu(game->menuWin ? RectOf(game->menuWin->bNext.Get()) : nullptr);
       break;
     case States::Lose:
-      OnMenu(game->menuLose ? RectOf(game->menuLose->bRetry.Get()) : nullptr);
+      OnMenu(LoseChoice());
       break;
     case States::Playing:
       if (now - attemptStart_ > config_.attemptTimeout) {
@@ -149,7 +153,7 @@ void Autoplay::Update() {
                " s of game time");
         return;
       }
-      OnPlaying();
+      if (!OnBonusPopup()) OnPlaying();
       break;
     default:
       break;
@@ -187,6 +191,67 @@ void Autoplay::OnMenu(Engine::RectTransform* button) {
   if (!Clickable(b)) return;
   input_.Click(button->screenRect().center());
   lastClickFrame_ = frame;
+}
+
+bool Autoplay::OnAd() {
+  auto* ads = Engine::SdkServices::Of(world_).Get<Engine::AdMediationSimulator>();
+  if (!ads || !ads->overlay().fullscreenShowing) return false;
+  ReleaseStick();
+  const Engine::AdOverlayState& o = ads->overlay();
+  const bool rewarded = o.format == Engine::AdFormat::Rewarded;
+  const int64_t frame = world_.time().frameCount;
+  // Game time stands while the ad is up, so the pause between clicks counts frames.
+  if (o.closeAllowed && (!rewarded || o.rewardEarned) && frame - lastAdClickFrame_ >= 30) {
+    ads->HandleClick(o.closeButton.x + 0.5f * o.closeButton.width,
+                     o.closeButton.y + 0.5f * o.closeButton.height);
+    lastAdClickFrame_ = frame;
+  }
+  return true;
+}
+
+bool Autoplay::OnBonusPopup() {
+  Game* game = KPBehaviour::GAME.Get();
+  MenuGame* menu = game ? game->menuGame.Get() : nullptr;
+  PopupBonusUI* popup = menu ? menu->popupBonusUI.Get() : nullptr;
+  if (!popup || !popup->gameObject().activeInHierarchy()) return false;
+  ReleaseStick();
+  const double now = world_.time().time;
+  const int64_t frame = world_.time().frameCount;
+  if (now - stateSince_ < kMenuPause || frame - popupAnsweredFrame_ < 60) return true;
+  const int level = KPBehaviour::DATAMANAGER ? KPBehaviour::DATAMANAGER->GetLevel() : 0;
+  Engine::Button* pick = nullptr;
+  // One offer per popup: a second look at the same level (no ad came) closes it.
+  if (level % 3 == 0 && popupAnsweredLevel_ != level) {
+    for (const auto& card : popup->listBonus) {
+      Engine::GameObject* c = card.Get();
+      if (!c || !c->activeInHierarchy()) continue;
+      pick = c->GetComponentInChildren<Engine::Button>();
+      if (pick) break;
+    }
+  }
+  if (!pick) pick = popup->btnClose.Get();
+  if (Clickable(pick)) {
+    if (Engine::RectTransform* r = RectOf(pick)) input_.Click(r->screenRect().center());
+  }
+  popupAnsweredLevel_ = level;
+  popupAnsweredFrame_ = frame;
+  return true;
+}
+
+Engine::RectTransform* Autoplay::LoseChoice() {
+  Game* game = KPBehaviour::GAME.Get();
+  MenuLose* lose = game ? game->menuLose.Get() : nullptr;
+  if (!lose) return nullptr;
+  const int level = KPBehaviour::DATAMANAGER ? KPBehaviour::DATAMANAGER->GetLevel() : 0;
+  Engine::Button* reward = lose->bReward.Get();
+  if (revivedLevel_ != level && Clickable(reward)) {
+    // Marked once the click goes out, so a revive that shows no ad falls back to Retry.
+    if (world_.time().time - stateSince_ >= kMenuPause &&
+        world_.time().frameCount - lastClickFrame_ >= static_cast<int64_t>(kMenuPause * 60))
+      revivedLevel_ = level;
+    return RectOf(reward);
+  }
+  return RectOf(lose->bRetry.Get());
 }
 
 Autoplay::Plan Autoplay::PlanFor(int attempt) const {

@@ -77,6 +77,13 @@ class Autoplay {
 
  private:
   void OnMenu(Engine::RectTransform* button);
+  /// A full-screen ad is up: wait for its close button (a rewarded ad until it has paid), then
+  /// click it. True while an ad holds the screen.
+  bool OnAd();
+  /// The bonus popup is open: the first offer every third level, else its close button.
+  bool OnBonusPopup();
+  /// The lose screen: the revive once per lost level, then Retry.
+  Engine::RectTransform* LoseChoice();
   void OnPlaying();
   /// Prints and keeps the attempt that just ended.
   void Record();
@@ -109,6 +116,11 @@ class Autoplay {
   LevelResult pending_;
   bool hasPending_ = false;
   int64_t lastClickFrame_ = -1000;
+  int64_t lastAdClickFrame_ = -1000;
+  // The level whose bonus popup the bot has answered, and whose loss it has tried to revive.
+  int popupAnsweredLevel_ = -1;
+  int64_t popupAnsweredFrame_ = -1000;
+  int revivedLevel_ = -1;
   // Found on the live map or in the scene, kept while they exist.
   Engine::Ref<Engine::Joystick> stick_;
   Engine::Ref<MonsterBoss> boss_;

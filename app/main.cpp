@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "game/core/SceneLoader.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
+#include "kit/core/KPDataManager.h"
 #include "kit/core/KPManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
@@ -52,6 +54,7 @@ struct Options {
   std::string dataDir;
   uint64_t seed = 1;
   std::string screenshot;
+  std::string language;  // a language code to store before start ("FR"); empty: keep
   std::string screenshotWhen;
   bool autoplay = false;
   bool check = false;
@@ -132,6 +135,7 @@ int Run(const Options& opt) {
   Log::Info("Preference store: " + (dataDir / PrefStore::kFileName).string());
 
   Tarvio::Thornbell::ADataManager::Use(prefs.get());
+  if (!opt.language.empty()) Tarvio::Thornbell::KPDataManager::SetLanguage(opt.language);
 
   World world(WorldConfig{opt.seed});
   Resources::Of(world).SetRoot(assets);
@@ -207,6 +211,7 @@ int Run(const Options& opt) {
       if (bot->outcome() != Tarvio::App::Autoplay::Outcome::Running) break;
     }
     if (renderer && !renderer->PollEvents()) break;  // the window was closed
+    if (world.GetSystem<Device>()->quitRequested()) break;  // the game asked to quit
     if (foreground.Update(world, renderer)) continue;  // gone to the background
     if (opt.headless) {
       world.Step(kFrame);
@@ -302,6 +307,17 @@ int main(int argc, char** argv) {
       ->check([](const std::string& url) { return Tarvio::App::ApiUrlProblem(url); });
   app.add_flag("--check", opt.check,
                "Check every frame what a player would notice; a broken rule exits 6");
+  app.add_option("--language", opt.language,
+                 "Store this language (EN, FR, ES, DE, PT) before start")
+      ->transform([](std::string code) {
+        for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return code;
+      })
+      ->check([](const std::string& code) {
+        bool letters = code.size() >= 2 && code.size() <= 3;
+        for (char c : code) letters = letters && c >= 'A' && c <= 'Z';
+        return letters ? std::string() : "a language code is two or three letters, like FR";
+      });
   (void)autoplay;
   try {
     app.parse(argc, argv);

@@ -18,6 +18,7 @@ void PopupBonusUI::VisitFields(Engine::FieldVisitor& v) {
   v("btnPex", btnPex);
   v("btnNoCD", btnNoCD);
   v("btnDamageReducer", btnDamageReducer);
+  v("btnClose", btnClose);
 }
 
 void PopupBonusUI::OnStart() {
@@ -32,6 +33,12 @@ void PopupBonusUI::OnStart() {
   bind(btnPex.Get(), BonusType::PEX);
   bind(btnNoCD.Get(), BonusType::NO_CD);
   bind(btnDamageReducer.Get(), BonusType::DAMAGE_REDUCER);
+  // With ads ready the popup would otherwise hold the player, HUD hidden, until one is watched.
+  if (Engine::Button* close = btnClose.Get()) {
+    close->onClick().AddListener([self] {
+      if (PopupBonusUI* popup = self.Get()) popup->gameObject().SetActive(false);
+    });
+  }
 }
 
 void PopupBonusUI::OnEnable() {

@@ -19,6 +19,8 @@ class PopupBonusUI : public KPBehaviour {
   Engine::Ref<Engine::Button> btnPex;
   Engine::Ref<Engine::Button> btnNoCD;
   Engine::Ref<Engine::Button> btnDamageReducer;
+  /// Closes the popup without a bonus (and without an ad).
+  Engine::Ref<Engine::Button> btnClose;
 
   void RandomTwoBonus();
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one place the game asks for ads: interstitial offers before leaving a screen, rewarded ads
-// for continues and bonuses, and whether a rewarded ad could be shown now. Every menu and the
-// bonus popup go through here, so the ads service plugs in at a single spot.
+// for continues, bonuses and rewards, and whether a rewarded ad could be shown now. It forwards
+// to the kit's AdsManager (KPMANAGER->adsManager()), so every offer runs through its pacing.
 
 #include <functional>
 
@@ -9,8 +9,7 @@ namespace Tarvio {
 
 class AdOffers {
  public:
-  /// What answers the offers. Installed for tests (a scripted service) and, later, by the
-  /// adapter over the kit's ads service.
+  /// What answers the offers instead of the kit's ads service: a scripted service in tests.
   class Service {
    public:
     virtual ~Service() = default;
@@ -30,7 +29,7 @@ class AdOffers {
   static bool IsRewardedAdReady();
 
   /// Routes the offers to `service` (not owned) until another is installed or the world is torn
-  /// down; null goes back to the default.
+  /// down; null goes back to the kit's ads service.
   static void Use(Service* service);
   static Service* current() { return service_; }
 

@@ -115,6 +115,34 @@ Engine::RoutineHandle KPBehaviour::InvokeCallback(float delay, std::function<voi
   return StartRoutine(CallAfter(delay, std::move(lambda), unscaleTIme));
 }
 
+void KPBehaviour::OpenKeyboard(std::function<void(const std::string&)> action, std::string text,
+                               Engine::TouchScreenKeyboardType keyboardType, bool autocorrection,
+                               bool multiline, bool secure, bool alert, std::string textPlaceholder,
+                               int characterLimit) {
+  if (keyboardRoutine_) StopRoutine(keyboardRoutine_);
+  _keyboardAction = std::move(action);
+  _keyboard = Engine::OnScreenKeyboard::Of(world()).Open(
+      {.text = std::move(text),
+       .type = keyboardType,
+       .autocorrection = autocorrection,
+       .multiline = multiline,
+       .secure = secure,
+       .alert = alert,
+       .textPlaceholder = std::move(textPlaceholder),
+       .characterLimit = characterLimit});
+  if (!_keyboard) return;
+  keyboardRoutine_ = StartRoutine([](KPBehaviour* self) -> Engine::Routine {
+    while (self->_keyboard && self->_keyboard->active()) co_await Engine::NextFrame{};
+    std::shared_ptr<Engine::TouchScreenKeyboard> done = std::move(self->_keyboard);
+    auto act = std::move(self->_keyboardAction);
+    if (done && done->status() == Engine::KeyboardStatus::Done && act) act(done->text());
+  }(this));
+}
+
+Engine::TouchScreenKeyboard* KPBehaviour::keyboard() const {
+  return _keyboard && _keyboard->active() ? _keyboard.get() : nullptr;
+}
+
 float KPBehaviour::ScreenScaleW() const {
   return static_cast<float>(Engine::CameraRegistry::Of(world()).screenWidth()) /
          static_cast<float>(Engine::Camera::kReferenceWidth);

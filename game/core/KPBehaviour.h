@@ -4,10 +4,13 @@
 // created fills in by searching the scene, and the reset broadcast raised on every return home.
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/input/OnScreenKeyboard.h"
 #include "platform/math/Math.h"
 
 namespace Tarvio {
@@ -45,6 +48,17 @@ class KPBehaviour : public Engine::Component {
   /// deactivated first.
   Engine::RoutineHandle InvokeCallback(float delay, std::function<void()> lambda,
                                        bool unscaleTIme = false);
+  /// Opens the on-screen keyboard with these options and keeps it; a routine checks it once per
+  /// frame until it closes and then calls `action` with the text, only when the player confirmed.
+  /// A keyboard opened before is replaced (its action is never called).
+  void OpenKeyboard(std::function<void(const std::string&)> action, std::string text = "",
+                    Engine::TouchScreenKeyboardType keyboardType =
+                        Engine::TouchScreenKeyboardType::Default,
+                    bool autocorrection = true, bool multiline = false, bool secure = false,
+                    bool alert = false, std::string textPlaceholder = "", int characterLimit = 0);
+  /// The keyboard OpenKeyboard opened, while it is open.
+  Engine::TouchScreenKeyboard* keyboard() const;
+
   /// Screen size against the 1248 × 2688 reference layout.
   float ScreenScaleW() const;
   float ScreenScaleH() const;
@@ -92,6 +106,9 @@ class KPBehaviour : public Engine::Component {
   static void FindSharedReferences(Engine::World& world);
 
   Engine::Subscription resetSubscription_;
+  std::shared_ptr<Engine::TouchScreenKeyboard> _keyboard;
+  std::function<void(const std::string&)> _keyboardAction;
+  Engine::RoutineHandle keyboardRoutine_;
 };
 
 }  // namespace Tarvio

@@ -7,6 +7,7 @@
 #include "game/core/MenuGame.h"
 #include "game/core/SliderLevelMap.h"
 #include "kit/core/KPManager.h"
+#include "kit/settings/SettingManager.h"
 
 namespace Tarvio {
 
@@ -50,8 +51,11 @@ void MenuHome::OnStart() {
   }
   if (Engine::Button* setting = bSetting.Get()) {
     setting->onClick().AddListener([] {
-      // The settings window's Show() is called here once the kit's settings service exists.
-      if (Require(KPMANAGER, "KPManager", "the settings window"))
+      Thornbell::KPManager* hub = Require(KPMANAGER, "KPManager", "the settings window");
+      if (!hub) return;
+      if (Thornbell::SettingManager* settings = hub->settingManager())
+        settings->Show();
+      else
         ReportMissing("KPManager.settingManager", "the settings window");
     });
   }

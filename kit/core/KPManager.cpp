@@ -1,11 +1,14 @@
 #include "kit/core/KPManager.h"
 
+#include "kit/ads/AdsManager.h"
 #include "kit/analytics/ABTestingManager.h"
 #include "kit/analytics/AnalyticsManager.h"
 #include "kit/analytics/RequestManager.h"
 #include "kit/attribution/MmpManager.h"
 #include "kit/attribution/SocialManager.h"
 #include "kit/core/KPDataManager.h"
+#include "kit/i18n/I18nManager.h"
+#include "kit/settings/SettingManager.h"
 #include "kit/sound/SoundManager.h"
 #include "kit/vibration/VibrationManager.h"
 #include "platform/core/GameObject.h"
@@ -81,6 +84,15 @@ SoundManager* KPManager::soundManager() const {
 }
 VibrationManager* KPManager::vibrationManager() const {
   return service<VibrationManager>();
+}
+AdsManager* KPManager::adsManager() const {
+  return service<AdsManager>();
+}
+I18nManager* KPManager::i18nManager() const {
+  return service<I18nManager>();
+}
+SettingManager* KPManager::settingManager() const {
+  return service<SettingManager>();
 }
 
 ABTestingManager* KPManager::abTestingManager() const {

@@ -38,7 +38,10 @@ class SocialSdk;
 
 namespace Tarvio::Thornbell {
 
+class AdsManager;
+class I18nManager;
 class KPDataManager;
+class SettingManager;
 class SoundManager;
 class VibrationManager;
 class ABTestingManager;
@@ -100,6 +103,9 @@ class KPManager : public BaseManager {
   KPDataManager* dataManager() const;
   SoundManager* soundManager() const;
   VibrationManager* vibrationManager() const;
+  AdsManager* adsManager() const;
+  I18nManager* i18nManager() const;
+  SettingManager* settingManager() const;
   ABTestingManager* abTestingManager() const;
   AnalyticsManager* analyticsManager() const;
   SocialManager* socialManager() const;

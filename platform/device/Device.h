@@ -92,6 +92,11 @@ class Device final : public WorldSystem {
 
   const DeviceConfig& config() const { return config_; }
 
+  /// Asks the app to quit: the frame loop ends after the current frame, as the player closing
+  /// the app would (the quit handlers run and the store is saved).
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
  private:
   AdvertisingIdAnswer DesktopAdvertisingAnswer();
   void ReapOpeners();
@@ -101,6 +106,7 @@ class Device final : public WorldSystem {
   bool answerSet_ = false;
   AdvertisingIdAnswer answer_;
   std::vector<std::function<void(const AdvertisingIdAnswer&)>> asked_;
+  bool quitRequested_ = false;
   std::vector<int> openers_;  // process ids of launched openers not yet reaped
 };
 

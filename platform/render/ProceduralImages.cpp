@@ -1,5 +1,7 @@
 #include "platform/render/ProceduralImages.h"
 
+#include "platform/render/FlagSprites.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -546,6 +548,7 @@ const std::vector<std::string_view>& SpriteNames() {
     // The icons' names are made once and live as long as the list.
     static const std::vector<std::string> icons = IconNames();
     for (const std::string& icon : icons) n.push_back(icon);
+    for (std::string_view flag : FlagSpriteNames()) n.push_back(flag);
     return n;
   }();
   return names;
@@ -619,7 +622,7 @@ bool MakeSprite(std::string_view name, SpriteImage& out) {
     out.border = 0;
     return true;
   }
-  return false;
+  return MakeFlagSprite(name, out);
 }
 
 const SpriteImage* BuiltSprite(std::string_view name) {

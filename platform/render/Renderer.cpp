@@ -411,7 +411,7 @@ bool Renderer::FilterEvent(const void* sdlEvent, void* self) {
   }
   if (down && ads) {
     const AdOverlayState& o = ads->overlay();
-    bool onAd = o.fullscreenShowing || o.consentFlowShowing ||
+    bool onAd = o.fullscreenShowing || o.consentFlowShowing || o.mediationDebuggerShowing ||
                 (o.bannerVisible && o.banner.Contains(nx, ny));
     if (onAd) {
       ads->HandleClick(nx, ny);
@@ -693,6 +693,18 @@ void Renderer::AddAdOverlay(const AdOverlayState& o) {
     const SpriteRegion& cross = SpriteFor("Sprites/Cross");
     Rect inner{c.x + side * 0.25f, c.y + side * 0.25f, side * 0.5f, side * 0.5f};
     overlayUi_.Sprite(s, inner, cross, closeColor, {});
+  }
+  if (o.mediationDebuggerShowing) {
+    // The SDK's debugger screen: its units and their states; a click anywhere closes it.
+    overlayUi_.Solid(s, {0, 0, W, H}, {0.05f, 0.06f, 0.09f, 0.96f}, atlas_);
+    Text(overlayUi_, s, "Mediation Debugger", 40 * k, Color::White(),
+         {0, H * 0.06f, W, 60 * k}, TextAnchor::MiddleCenter, true);
+    float y = H * 0.06f + 90 * k;
+    for (const std::string& line : o.debuggerLines) {
+      Text(overlayUi_, s, line, 26 * k, {0.8f, 0.85f, 0.95f, 1}, {40 * k, y, W - 80 * k, 40 * k},
+           TextAnchor::MiddleLeft);
+      y += 44 * k;
+    }
   }
   if (o.consentFlowShowing) {
     overlayUi_.Solid(s, {0, 0, W, H}, {0, 0, 0, 0.6f}, atlas_);

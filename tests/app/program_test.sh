@@ -134,4 +134,11 @@ check "level 5 is won through the boss chest" grep -qE '^level 5 win .* by chest
 check "a headless run writes its screenshot" test -s "$work/home.png"
 check "the screenshot is a PNG" bash -c "head -c 8 '$work/home.png' | od -An -tx1 | tr -d ' \n' | grep -qx 89504e470d0a1a0a"
 
+# The language: --language stores it before start, and the home screen shows it.
+"$bin" --headless --frames 30 --language fr --screenshot "$work/home_fr.png" --data-dir "$work/fr" >/dev/null 2>&1
+check "--language FR runs and writes its screenshot" test -s "$work/home_fr.png"
+check "--language stores the code" bash -c "python3 -c \"import sqlite3,sys; r=sqlite3.connect('$work/fr/prefs.sqlite').execute(\\\"SELECT value FROM prefs WHERE key='LANGUAGE1'\\\").fetchone(); sys.exit(0 if r and r[0]=='FR' else 1)\""
+check "the French home screen differs from the English one" bash -c "! cmp -s '$work/home.png' '$work/home_fr.png'"
+check "a bad language code is refused" bash -c "! '$bin' --headless --frames 1 --language 'x;y' >/dev/null 2>&1"
+
 exit $fail

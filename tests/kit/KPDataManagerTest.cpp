@@ -50,7 +50,7 @@ TEST_F(KPDataManagerTest, FreshInstallReadsTheDefaultsAndStampsTheInstallOnce) {
   EXPECT_EQ(KPDataManager::GetSoundEffectVolume(), 1.0f);
   EXPECT_EQ(KPDataManager::GetSoundMusicVolume(), 1.0f);
   EXPECT_EQ(KPDataManager::GetLanguage(), "EN");
-  EXPECT_FALSE(KPDataManager::HasLanguage());
+  EXPECT_TRUE(KPDataManager::HasLanguage()) << "the first launch stores the device's language";
   EXPECT_FALSE(KPDataManager::HasPlayerSample());
   EXPECT_EQ(KPDataManager::GetAdvertisingId(), "");
   EXPECT_FALSE(KPDataManager::GetDebugWindowOpened());

@@ -43,6 +43,7 @@ TEST_F(KPManagerTest, StartUpRegistersTheHubThenItsServicesAndCountsTheLaunch) {
   EXPECT_NE(hub->dataManager(), nullptr);
   EXPECT_NE(hub->soundManager(), nullptr);
   EXPECT_NE(hub->vibrationManager(), nullptr);
+  EXPECT_NE(hub->adsManager(), nullptr);
   EXPECT_EQ(hub->service<HubProbe>(), nullptr) << "a service that never registered stays empty";
   ASSERT_NE(hub->kpConfig(), nullptr);
   EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "[Thornbell] KPManager : Initialize !"));

@@ -1,7 +1,8 @@
 #pragma once
 // A kit world for tests: a fresh preference store and assets folder per test (the real hub
 // template and configuration asset, plus small generated sound clips), a silent audio device, a
-// recording haptics backend, and fake analytics and attribution SDKs installed for the kit.
+// recording haptics backend, and fake analytics, attribution and ad mediation SDKs installed for
+// the kit.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/resources/Resources.h"
+#include "tests/support/FakeAdMediationSdk.h"
 #include "tests/support/Wav.h"
 #include "tests/support/FakeAnalyticsSdk.h"
 #include "tests/support/FakeAttributionSdk.h"
@@ -56,8 +58,12 @@ class KitTest : public ::testing::Test {
     fs::create_directories(dir_ / "assets");
     const fs::path shipped = TARVIO_DEFAULT_ASSETS_DIR;
     fs::create_directories(assets() / "Kit");
-    for (const char* f : {"KPManager.json", "KPConfigData.json", "Kit/SoundElement.json"})
+    for (const char* f : {"KPManager.json", "KPConfigData.json", "Kit/SoundElement.json",
+                          "Kit/SettingsWindow.json"})
       fs::copy_file(shipped / f, assets() / f);
+    // The shipped language tables; a test may replace them with its own.
+    for (const char* folder : {"I18n", "I18nBase"})
+      fs::copy(shipped / folder, assets() / folder, fs::copy_options::recursive);
     for (const char* clip : {"Win", "Lose", "Coin", "Punch1"})
       Tarvio::Testing::WriteWav(assets() / "Sounds/Effects" / (std::string(clip) + ".wav"), Tone());
     Tarvio::Testing::WriteWav(assets() / "Sounds/Musics/Theme.wav", Tone(0.5f, 220.0f));
@@ -88,7 +94,8 @@ class KitTest : public ::testing::Test {
     haptics_ = &world_->AddSystem<Engine::Haptics>(
         *world_, std::make_unique<Engine::RecordingHapticsBackend>());
     ADataManager::Use(store_.get());
-    KPManager::InstallSdks({&analytics_, &attribution_});
+    KPManager::InstallSdks(
+        {.analytics = &analytics_, .attribution = &attribution_, .ads = withAds_ ? &ads_ : nullptr});
     return *world_;
   }
 
@@ -120,8 +127,11 @@ class KitTest : public ::testing::Test {
     mmp->Init();
   }
 
+  /// Whether the fake mediation SDK is installed at the next launch.
+  bool withAds_ = true;
   Engine::FakeAnalyticsSdk analytics_;
   Engine::FakeAttributionSdk attribution_;
+  Engine::FakeAdMediationSdk ads_;
 
  private:
   fs::path dir_;

@@ -49,6 +49,7 @@ class FakeAdMediationSdk final : public AdMediationSdk {
   void HideBanner(const std::string& adUnitId) override;
 
   void ShowCmpForExistingUser(ConsentFlowCompletion completion) override;
+  void ShowMediationDebugger() override { calls_.push_back("ShowMediationDebugger()"); }
 
   // ---- scripting ----
   void SetInterstitialReady(const std::string& adUnitId, bool ready);

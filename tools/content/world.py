@@ -19,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import results  # noqa: E402
+import reward_ui
 
 # Resource paths written by the unit content (monsters, enemies, pickups, spells, effects).
 SPROUTLE = "Monsters/Sproutle"
@@ -34,6 +35,9 @@ NUMBER_MAPS = 10
 BOSS_MAPS = (4, 9)  # levels 5 and 10: the maps of levels that are multiples of five
 
 WHITE = [1, 1, 1, 1]
+
+# This module, handed to the content modules that build on its object and component builders.
+UI = sys.modules[__name__]
 
 
 # --------------------------------------------------------------------------------------------
@@ -1056,7 +1060,7 @@ def menu_home():
              selectFirstMonster=p + "/SelectFirstMonster", sliderLevelMap=p + "/SliderLevelMap",
              shopUIHome=p + "/ShopUIHome", monsterLegendaryUI=p + "/MonsterLegendaryUI"),
     ], [
-        gold, gem,
+        gold, gem, reward_ui.currency_bar_buttons(UI, p),
         button("bSetting", p + "/bSetting", (-110, -110), (150, 150), [0.25, 0.27, 0.33, 0.9],
                "II", anchor=(1, 1), font=56),
         slider_level_map(p + "/SliderLevelMap", (0, -420)),
@@ -1107,7 +1111,8 @@ def menu_game():
         comp("PopupBonusUI",
              listBonus=[cards + "/Gold", cards + "/Pex", cards + "/NoCD", cards + "/Shield"],
              btnGold=cards + "/Gold/Button", btnPex=cards + "/Pex/Button",
-             btnNoCD=cards + "/NoCD/Button", btnDamageReducer=cards + "/Shield/Button"),
+             btnNoCD=cards + "/NoCD/Button", btnDamageReducer=cards + "/Shield/Button",
+             btnClose=pop + "/bClose"),
     ], [
         text_obj("Title", "Pick a bonus!", (0, 500), (1100, 160), font=96, bold=True,
                  color=[1, 0.9, 0.4, 1]),
@@ -1122,6 +1127,7 @@ def menu_game():
             bonus_card("Shield", cards + "/Shield", "Shield", "Hits hurt half as much",
                        (0.75, 0.45, 0.95, 1)),
         ]),
+        reward_ui.popup_close_button(UI, pop),
     ], active=False)
     boss_bar = slider("SliderHPBoss", p + "/UIBoss/SliderHPBoss", (0, -60), (1000, 60),
                       (0.9, 0.25, 0.3, 1), anchor=(0.5, 1))
@@ -1313,8 +1319,10 @@ def main_scene():
 
 
 def files():
+    import i18n_text  # the language files and the scene's label keys
+    import kit_ui  # the kit's settings window
     out = {
-        "Scenes/Main.json": main_scene(),
+        "Scenes/Main.json": i18n_text.localise(main_scene()),
         "Props/Tree.json": prop_tree(),
         "Props/Grass.json": prop_grass(),
         "Props/HealPickup.json": prop_heal(),
@@ -1343,6 +1351,8 @@ def files():
     }
     for plan in PLANS:
         out["Maps/Map%d.json" % plan.index] = build_map(plan)
+    out.update(kit_ui.files(sys.modules[__name__]))
+    out.update(i18n_text.files())
     return out
 
 

@@ -93,6 +93,9 @@ class AdMediationSdk {
 
   virtual ~AdMediationSdk() = default;
 
+  /// The mediation platform's vendor name, as analytics report it.
+  virtual std::string platformName() const { return "unknown"; }
+
   // ---- set-up ----
   Event<const AdSdkConfiguration&>& onSdkInitialized() { return onSdkInitialized_; }
   virtual void SetUserId(const std::string& userId) = 0;
@@ -127,6 +130,10 @@ class AdMediationSdk {
   // ---- consent ----
   /// The consent-management flow for an existing user; `completion` runs once, later.
   virtual void ShowCmpForExistingUser(ConsentFlowCompletion completion) = 0;
+
+  // ---- diagnostics ----
+  /// Opens the SDK's mediation debugger: its screen of ad units, networks and their states.
+  virtual void ShowMediationDebugger() = 0;
 
   /// Progresses loads, shows and timers by real (unscaled) seconds; called once per frame.
   virtual void Update(float /*realDeltaSeconds*/) {}

@@ -393,6 +393,11 @@ bool AdMediationSimulator::HandleClick(float x, float y) {
     return true;
   }
   if (overlay_.consentFlowShowing) return true;
+  if (overlay_.mediationDebuggerShowing) {
+    debuggerShowing_ = false;  // any click closes the debugger
+    RefreshOverlay();
+    return true;
+  }
   if (overlay_.bannerVisible && overlay_.banner.Contains(x, y)) return ClickBanner();
   return false;
 }
@@ -423,6 +428,42 @@ void AdMediationSimulator::RefreshOverlay() {
     break;
   }
   o.consentFlowShowing = consentShowing_;
+  o.mediationDebuggerShowing = debuggerShowing_ && !o.fullscreenShowing;
+  if (o.mediationDebuggerShowing)
+    o.debuggerLines = DebuggerLines();
+  else
+    o.debuggerLines.clear();
+}
+
+// ---- diagnostics ----
+
+void AdMediationSimulator::ShowMediationDebugger() {
+  Trace("mediation debugger opened");
+  debuggerShowing_ = true;
+  RefreshOverlay();
+}
+
+std::vector<std::string> AdMediationSimulator::DebuggerLines() const {
+  auto state = [](UnitState s) {
+    switch (s) {
+      case UnitState::Idle: return "idle";
+      case UnitState::Loading: return "loading";
+      case UnitState::Ready: return "ready";
+      case UnitState::Showing: return "showing";
+    }
+    return "idle";
+  };
+  std::vector<std::string> lines;
+  lines.push_back(std::string("SDK: ") + (initialized_ ? "initialised" : "not initialised") +
+                  (sdkConfiguration_.countryCode.empty() ? "" : ", " + sdkConfiguration_.countryCode));
+  for (const auto& [id, unit] : interstitials_)
+    lines.push_back(std::string("INTER ") + id + ": " + state(unit.state));
+  for (const auto& [id, unit] : rewardeds_)
+    lines.push_back(std::string("REWARDED ") + id + ": " + state(unit.state));
+  for (const auto& [id, unit] : banners_)
+    lines.push_back(std::string("BANNER ") + id + ": " +
+                    (unit.ad ? (unit.visible ? "shown" : "loaded") : (unit.loading ? "loading" : "idle")));
+  return lines;
 }
 
 void AdMediationSimulator::Trace(const std::string& text) const {

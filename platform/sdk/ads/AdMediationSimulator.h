@@ -79,12 +79,15 @@ struct AdOverlayState {
   bool bannerVisible = false;
   NormalizedRect banner;
   bool consentFlowShowing = false;
+  bool mediationDebuggerShowing = false;
+  std::vector<std::string> debuggerLines;  // what the debugger screen lists, while it shows
 };
 
 class AdMediationSimulator final : public AdMediationSdk {
  public:
   explicit AdMediationSimulator(AdSimulatorConfig config = {});
 
+  std::string platformName() const override { return "Tarvio Ad Simulator"; }
   void SetUserId(const std::string& userId) override { userId_ = userId; }
   void SetVerboseLogging(bool enabled) override { verbose_ = enabled; }
   void SetExtraParameter(const std::string& key, const std::string& value) override;
@@ -105,6 +108,10 @@ class AdMediationSimulator final : public AdMediationSdk {
   void HideBanner(const std::string& adUnitId) override;
 
   void ShowCmpForExistingUser(ConsentFlowCompletion completion) override;
+  /// Shows the debugger screen (the units and their states) until the next click.
+  void ShowMediationDebugger() override;
+  /// One line per ad unit: "<format> <unit>: <state>", as the debugger screen lists them.
+  std::vector<std::string> DebuggerLines() const;
 
   void Update(float realDeltaSeconds) override;
 
@@ -179,6 +186,7 @@ class AdMediationSimulator final : public AdMediationSdk {
   bool initStarted_ = false;
   bool initialized_ = false;
   bool consentShowing_ = false;
+  bool debuggerShowing_ = false;
   uint32_t creativeCounter_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // The pre-level bonus popup: two different cards per opening, the HUD and enemies held while it
-// is open, the choice through a rewarded ad, and the close when no rewarded ad is ready.
+// is open, the choice through a rewarded ad, the close button, and the close when no rewarded ad
+// is ready.
 
 #include <functional>
 #include <set>
@@ -59,6 +60,8 @@ class PopupBonusUITest : public ::testing::Test {
     popup->btnPex = buttons[1];
     popup->btnNoCD = buttons[2];
     popup->btnDamageReducer = buttons[3];
+    close = world.CreateObject("bClose", &popupObj->transform())->AddComponent<Engine::Button>();
+    popup->btnClose = close;
     menu->popupBonusUI = popup;
     game->menuGame = menu;
     world.RunFrames(1, kFrame);
@@ -82,6 +85,7 @@ class PopupBonusUITest : public ::testing::Test {
   PlayerUI* hud = nullptr;
   PopupBonusUI* popup = nullptr;
   std::vector<Engine::Button*> buttons;
+  Engine::Button* close = nullptr;
 };
 
 TEST_F(PopupBonusUITest, EveryOpeningShowsTwoDifferentCardsAndHoldsTheLevel) {
@@ -134,6 +138,21 @@ TEST_F(PopupBonusUITest, AChoiceTakesItsBonusOnlyWhenTheAdRewards) {
   EXPECT_TRUE(hud->gameObject().activeSelf());
   EXPECT_FALSE(game->inBonusSelection);
   EXPECT_EQ(ads.rewardedRequests, 2);
+}
+
+TEST_F(PopupBonusUITest, TheCloseButtonLetsThePlayerOutWithoutAnAd) {
+  Open();
+  world.RunFrames(1, kFrame);
+  ASSERT_TRUE(IsOpen()) << "an ad is ready: the popup holds the level";
+  close->Press();
+  EXPECT_FALSE(IsOpen());
+  EXPECT_TRUE(hud->gameObject().activeSelf());
+  EXPECT_FALSE(game->inBonusSelection);
+  EXPECT_EQ(ads.rewardedRequests, 0);
+  EXPECT_FALSE(gold->isActive);
+  Open();  // the next level's popup works as before
+  world.RunFrames(1, kFrame);
+  EXPECT_TRUE(IsOpen());
 }
 
 TEST_F(PopupBonusUITest, FewerThanTwoCardsIsReportedInsteadOfDrawingForever) {

@@ -8,6 +8,7 @@
 #include "game/core/KPBehaviour.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 
 namespace Tarvio::testing {
 namespace {
@@ -40,6 +41,36 @@ TEST(KPBehaviourTest, CallbacksWaitInGameOrRealTimeAndDieWithTheirOwner) {
   probe->gameObject().SetActive(false);
   world.RunFrames(30, 1.0 / 60.0);
   EXPECT_EQ(fired.size(), 2u);
+}
+
+TEST(KPBehaviourTest, TheKeyboardActionRunsOnlyOnConfirm) {
+  Engine::World world;
+  Probe* probe = world.CreateObject("p")->AddComponent<Probe>();
+  std::vector<std::string> got;
+  auto record = [&](const std::string& t) { got.push_back(t); };
+  Engine::InputInjector in(world);
+
+  probe->OpenKeyboard(record, "", Engine::TouchScreenKeyboardType::Default, false, false, true,
+                      false, "Password", 4);
+  ASSERT_NE(probe->keyboard(), nullptr);
+  EXPECT_TRUE(probe->keyboard()->options().secure);
+  in.Type("secret");
+  world.RunFrames(1, 1.0 / 60.0);
+  in.TapKey(Engine::Key::Return);
+  world.RunFrames(3, 1.0 / 60.0);
+  EXPECT_EQ(got, std::vector<std::string>{"secr"}) << "confirmed, cut to the limit";
+
+  probe->OpenKeyboard(record, "abc");
+  in.TapKey(Engine::Key::Escape);
+  world.RunFrames(3, 1.0 / 60.0);
+  EXPECT_EQ(got.size(), 1u) << "cancelled input calls nothing";
+
+  probe->OpenKeyboard(record, "first");
+  probe->OpenKeyboard(record, "second");
+  in.TapKey(Engine::Key::Return);
+  world.RunFrames(3, 1.0 / 60.0);
+  EXPECT_EQ(got, (std::vector<std::string>{"secr", "second"})) << "only the last keyboard acts";
+  EXPECT_EQ(probe->keyboard(), nullptr);
 }
 
 TEST(KPBehaviourTest, ScreenScaleIsAgainstTheReferenceLayout) {

@@ -3,6 +3,7 @@
 // player's monster is on screen.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <set>
 
@@ -14,11 +15,18 @@
 #include "game/core/MenuGame.h"
 #include "game/core/MenuHome.h"
 #include "game/core/PlayerUI.h"
+#include "kit/core/KPManager.h"
+#include "kit/i18n/I18nManager.h"
+#include "kit/settings/LangSelector.h"
+#include "kit/settings/SettingManager.h"
+#include "kit/settings/SettingsDebugWindow.h"
+#include "kit/settings/SettingsWindow.h"
 #include "platform/camera/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace Tarvio::testing {
@@ -95,6 +103,74 @@ TEST_F(GameScreenshotTest, TheHomeScreenShowsItsPlayButtonOverTheStand) {
   ASSERT_TRUE(game.menuHome && game.menuHome->bPlay);
   ExpectDrawnAt(shot, game.menuHome->bPlay->gameObject().GetComponent<Engine::Image>(),
                 "the Play button");
+}
+
+TEST_F(GameScreenshotTest, TheHomeScreenInFrenchDiffersWhereThePlayLabelIs) {
+  Game& game = *KPBehaviour::GAME;
+  ASSERT_TRUE(game.menuHome && game.menuHome->bPlay);
+  auto* label = game.menuHome->bPlay->gameObject().GetComponentInChildren<Engine::Text>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "PLAY");
+  RenderedImage english = renderer->ReadPixels();
+  Thornbell::I18nManager* i18n = Thornbell::KPManager::instance()->i18nManager();
+  ASSERT_NE(i18n, nullptr);
+  i18n->SetLanguage("FR");
+  Frames(2);
+  EXPECT_EQ(label->text(), "JOUER");
+  RenderedImage french = renderer->ReadPixels();
+  Engine::Rect r = label->gameObject().GetComponent<Engine::RectTransform>()->screenRect();
+  int changed = 0, outside = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      bool differs = Distance(english.At(x, y), french.At(x, y)) > 0.3f;
+      bool inLabel = x >= r.x && x < r.xMax() && y >= r.y && y < r.yMax();
+      (inLabel ? changed : outside) += differs;
+    }
+  EXPECT_GT(changed, 40) << "the Play label looks the same in French";
+  EXPECT_LT(outside, changed * 20) << "far more than the labels changed";
+}
+
+// Set TARVIO_SHOTS to a folder to keep the pictures of these screens.
+void Keep(Engine::Renderer& renderer, const char* name) {
+  if (const char* dir = std::getenv("TARVIO_SHOTS")) renderer.Screenshot(std::string(dir) + "/" + name);
+}
+
+TEST_F(GameScreenshotTest, TheSettingsButtonOpensTheWindowAndItsLanguagePage) {
+  Game& game = *KPBehaviour::GAME;
+  ASSERT_TRUE(game.menuHome && game.menuHome->bSetting);
+  Keep(*renderer, "home_en.png");
+  game.menuHome->bSetting->Press();
+  Frames(3);
+  Thornbell::SettingsWindow* window =
+      Thornbell::KPManager::instance()->settingManager()->settingsWindow.Get();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->gameObject().activeInHierarchy()) << "the settings button shows it";
+  RenderedImage shot = renderer->ReadPixels();
+  Keep(*renderer, "settings_en.png");
+  ExpectDrawnAt(shot, window->buttonsParent->GetComponent<Engine::Image>(), "the window's panel");
+  ExpectDrawnAt(shot, window->bLang->gameObject().GetComponent<Engine::Image>(),
+                "the language row");
+
+  window->bLang->Press();
+  Frames(2);
+  shot = renderer->ReadPixels();
+  Keep(*renderer, "languages.png");
+  ASSERT_EQ(window->langSelectors.size(), 5u);
+  ExpectDrawnAt(shot, window->langsContent->GetComponent<Engine::Image>(), "the language page");
+  window->langSelectors[3]->bLang->Press();  // French
+  Frames(2);
+  Keep(*renderer, "settings_fr.png");
+  // The version line's double tap brings up the debug window's password page (test builds).
+  window->bVersion->Press();
+  window->bVersion->Press();
+  Frames(2);
+  ASSERT_TRUE(window->debugWindow->gameObject().activeInHierarchy());
+  Keep(*renderer, "debug_password.png");
+  window->debugWindow->Hide();
+  window->bClose->Press();
+  Frames(2);
+  EXPECT_FALSE(window->gameObject().activeInHierarchy());
+  Keep(*renderer, "home_fr.png");
 }
 
 TEST_F(GameScreenshotTest, ALevelFrameShowsTheHudAndThePlayersMonster) {

@@ -13,6 +13,7 @@ using Names = std::vector<std::string>;
 
 TEST_F(AnalyticsTest, AttributionStartsInOrderAndItsDeepLinkReachesTheSessions) {
   SessionServer server;
+  withAds_ = false;  // no mediation SDK: no revenue subscription
   KPManager* hub = Launch(server.Base());
   MmpManager& mmp = *hub->mmpManager();
   EXPECT_FALSE(mmp.pathmarkManager()->gameObject().activeSelf()) << "inactive until started";

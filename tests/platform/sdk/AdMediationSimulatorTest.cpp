@@ -453,3 +453,29 @@ TEST(AdMediationSimulatorTest, AdsRunOnRealTimeWhileTheGameClockIsStopped) {
 
 }  // namespace
 }  // namespace Tarvio::Engine
+
+namespace Tarvio::Engine {
+namespace {
+
+TEST(AdMediationSimulatorDebuggerTest, ListsTheUnitsAndClosesOnAClick) {
+  AdSimulatorConfig config;
+  config.failureRate = 0;
+  config.fillRate = 1;
+  AdMediationSimulator sdk(config);
+  sdk.InitializeSdk();
+  sdk.Update(2.0f);
+  sdk.LoadInterstitial("inter");
+  sdk.Update(3.0f);
+  sdk.ShowMediationDebugger();
+  ASSERT_TRUE(sdk.overlay().mediationDebuggerShowing);
+  const std::vector<std::string>& lines = sdk.overlay().debuggerLines;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "SDK: initialised, US");
+  EXPECT_EQ(lines[1], "INTER inter: ready");
+  EXPECT_TRUE(sdk.HandleClick(0.5f, 0.5f)) << "the debugger takes the click";
+  EXPECT_FALSE(sdk.overlay().mediationDebuggerShowing);
+  EXPECT_FALSE(sdk.HandleClick(0.5f, 0.5f));
+}
+
+}  // namespace
+}  // namespace Tarvio::Engine
