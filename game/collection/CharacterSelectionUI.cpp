@@ -235,7 +235,8 @@ void CharacterSelectionUI::ReloadCopiesOf(const Monster& source) {
 
 void CharacterSelectionUI::UpdateUIMonster() {
   Monster* shown = currentMonster.Get();
-  if (!shown) return;
+  // While the evolution plays the screen is hidden and its labels belong to the sequence.
+  if (!shown || isEvolve) return;
   if (Engine::TextBase* name = monsterName.Get()) name->text(shown->monsterName);
   if (Engine::TextBase* lvl = monsterLvl.Get()) lvl->text(std::to_string(shown->level()));
   if (Healthbar* bar = shown->gameObject().GetComponentInChildren<Healthbar>(true))

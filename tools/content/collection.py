@@ -83,7 +83,9 @@ def character_selection(h, p, play_path):
                boostXp=c + "/bBoostXp", evolvePanel=ev, blackScreen="Canvas/BlackScreen",
                mapEvolve="MapEvolve",
                hideWhenEvolve=[p + "/bPlay", c + "/bLeft", c + "/bRight", c + "/bMyMonster",
-                               c + "/bEvolve", c + "/PanelLevel", c + "/EvolvePanel", e,
+                               c + "/bEvolve", c + "/bBoostXp", c + "/PanelLevel",
+                               c + "/EvolvePanel", c + "/Stars", c + "/NameFrame",
+                               c + "/PotionHint", e,
                                p + "/Gold", p + "/Gem", p + "/SliderLevelMap", p + "/bSetting"],
                parentMonsterName=c + "/NameFrame",
                potionsItemsToShop=[c + "/PotionHint"],
@@ -180,6 +182,8 @@ def staging(h):
     evolving monster."""
     return h.obj("MapEvolve", [], [
         h.obj("Pivot", pos=[0, 0.25, 0]),
+        # Where the evolution camera looks: the middle of a full-size monster.
+        h.obj("Focus", pos=[0, 1.2, 0]),
         h.part("Floor", "cylinder", [30, 0.2, 30], [0.16, 0.14, 0.26, 1], pos=[0, -0.1, 0]),
         h.part("Pedestal", "cylinder", [2.6, 0.25, 2.6], [0.85, 0.8, 0.95, 1],
                pos=[0, 0.05, 0]),

@@ -59,8 +59,9 @@ class CollectionTest : public GameWorldTest {
     AdOffers::Use(&ads);
     Frames(1);
   }
-  /// A second launch on the same store.
+  /// The app closes and is launched again on the same store.
   void Restart() {
+    world->SendApplicationQuit();
     world.reset();
     Start();
   }
