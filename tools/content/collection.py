@@ -204,16 +204,16 @@ def egg_progress(h, p):
             h.obj("Icon", [h.rt((-370, 0), (110, 130)),
                            h.image([1, 0.95, 0.8, 1], "Sprites/Egg", raycast=False)]),
             h.slider("Bar", r + "/Bar", (40, 0), (560, 56), (0.55, 0.45, 1, 1), value=0),
-            h.obj("Count", [h.rt((-40, -55), (300, 50)), h.text("0", 40, bold=True,
+            h.obj("Count", [h.rt((-110, -52), (300, 50)), h.text("0", 40, bold=True,
                                                                label=True, align=5)]),
-            h.obj("Target", [h.rt((150, -55), (300, 50)), h.text("/0", 40, label=True,
+            h.obj("Target", [h.rt((190, -52), (300, 50)), h.text("/0", 40, label=True,
                                                                 align=3)]),
             h.button("bEvolve", r + "/bEvolve", (40, 0), (420, 120), [0.35, 0.85, 0.45, 1],
                      "HATCH", font=56),
         ], active=False))
     rows_paths = [e + "/Egg%d" % i for i in range(2)]
     return h.obj("EggProgress", [
-        h.rt((0, 1400), (1000, 400), (0.5, 0)),
+        h.rt((0, 960), (1000, 400), (0.5, 0)),
         h.comp("EggProgress", eggParent=rows_paths,
                iconEgg=[r + "/Icon" for r in rows_paths],
                sliderXP=[r + "/Bar" for r in rows_paths],
