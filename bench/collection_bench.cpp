@@ -57,9 +57,12 @@ class HomeHost {
     if (!ok_) return;
     world_->RunFrames(2, kFrame);
     Game* game = KPBehaviour::GAME.Get();
-    for (const auto& m : game->monsterCollection->collectionMonsters)
+    for (const auto& m : game->monsterCollection->collectionMonsters) {
+      const int stage = m->skinEvolution.size() >= 2 ? 1 : 0;
       KPBehaviour::DATAMANAGER->SaveMonster(
-          m->uniqueId, {.level = 4, .levelEvolution = 1, .xp = 0, .hp = 30, .isUnlocked = true});
+          m->uniqueId,
+          {.level = 4, .levelEvolution = stage, .xp = 0, .hp = 30, .isUnlocked = true});
+    }
     game->menuHome->selectFirstMonster->ChoseMonster(0);
     world_->RunFrames(2, kFrame);
   }
