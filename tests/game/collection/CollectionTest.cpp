@@ -84,10 +84,15 @@ class CollectionTest : public GameWorldTest {
     game().state(States::Home);
     Frames(1);
   }
-  /// Runs the staged evolution of the shown monster to its end.
+  /// Runs the staged evolution of the shown monster to its end; a second tap while it runs
+  /// starts nothing.
   void Evolve() {
     sel().CallEvolve();
     ASSERT_TRUE(sel().isEvolve);
+    Frames(60);
+    sel().CallEvolve();
+    Frames(60);
+    EXPECT_EQ(sel().mapEvolve->transform().GetChild(0)->childCount(), 1);
     for (int i = 0; i < 60 * 20 && sel().isEvolve; ++i) Frames(1);
     ASSERT_FALSE(sel().isEvolve);
   }
