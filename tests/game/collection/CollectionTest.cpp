@@ -361,5 +361,23 @@ TEST_F(CollectionTest, TheEggPanelOffersHatchingOnlyUpToTheFirstEggThatIsNotFull
   EXPECT_EQ(panel->tmpXP[1]->text(), panel->tmpXPAfterCounter[1]->text().substr(1));
 }
 
+TEST_F(CollectionTest, AFollowerSlotClosesOnThePlayerOnlyBeyondItsDistance) {
+  Start();
+  Follower* slot = player().positionEggTab[0]->gameObject().GetComponent<Follower>();
+  ASSERT_NE(slot, nullptr);
+  ASSERT_EQ(slot->target.Get(), &player().transform());
+  Engine::Transform& t = slot->transform();
+  auto gap = [&] { return (player().transform().position() - t.position()).Magnitude(); };
+  t.position(player().transform().position() + Engine::Vec3{10, 0, 0});
+  Frames(30);
+  EXPECT_LT(gap(), 10.0f);
+  EXPECT_GT(gap(), slot->followDistance);
+  Frames(600);
+  EXPECT_NEAR(gap(), slot->followDistance, 0.2f);
+  const Engine::Vec3 rest = t.position();
+  Frames(30);
+  EXPECT_NEAR((t.position() - rest).Magnitude(), 0.0f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace Tarvio::testing
