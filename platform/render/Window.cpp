@@ -72,6 +72,16 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
 
   auto window = std::unique_ptr<Window>(new Window());
   window->offscreen_ = offscreen;
+  // The first size fits the display's usable area (a phone-shaped window is taller than most
+  // desktop screens), keeping the asked-for aspect.
+  int width = std::max(config.width, 1), height = std::max(config.height, 1);
+  SDL_Rect usable{};
+  if (!offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    // Room for the title bar and frame the window manager adds around it.
+    const double fit = std::min({1.0, 0.94 * usable.h / height, 0.98 * usable.w / width});
+    width = std::max(1, static_cast<int>(width * fit));
+    height = std::max(1, static_cast<int>(height * fit));
+  }
   int samples = offscreen ? 0 : config.msaaSamples;
   for (int attempt = 0; attempt < 2 && !window->window_; ++attempt) {
     SDL_GL_ResetAttributes();
@@ -89,7 +99,7 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     Uint32 flags = SDL_WINDOW_OPENGL | (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* w =
         SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(config.width, 1), std::max(config.height, 1), flags);
+                         width, height, flags);
     if (!w) continue;
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
@@ -154,6 +164,18 @@ bool Window::PumpEvents(Input& input, bool (*filter)(const void*, void*), void* 
         (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
       closeRequested_ = true;
       continue;
+    }
+    if (e.type == SDL_WINDOWEVENT) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        default: break;
+      }
     }
     if (filter && filter(&e, user)) continue;
     SdlInput::Translate(&e, input);

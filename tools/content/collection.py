@@ -192,28 +192,31 @@ def staging(h):
     ], pos=STAGING_POS, active=False)
 
 
-def egg_progress(h, p):
-    """The egg panel of a result screen at `p`: two rows, one per follower slot."""
+def egg_progress(h, p, y=960, row=150, step=170):
+    """The egg panel of a result screen at `p`: two rows, one per follower slot, the panel's
+    middle `y` above the bottom edge."""
     e = p + "/EggProgress"
+    icon = min(130, row - 16)
     rows = []
     for i in range(2):
         r = e + "/Egg%d" % i
-        rows.append(h.obj("Egg%d" % i, [h.rt((0, 80 - i * 170), (900, 150)),
+        rows.append(h.obj("Egg%d" % i, [h.rt((0, (step / 2) - i * step), (900, row)),
                                         h.image([0, 0, 0, 0.35], "Sprites/RoundedRect",
                                                 raycast=False)], [
-            h.obj("Icon", [h.rt((-370, 0), (110, 130)),
+            h.obj("Icon", [h.rt((-370, 0), (icon * 0.85, icon)),
                            h.image([1, 0.95, 0.8, 1], "Sprites/Egg", raycast=False)]),
-            h.slider("Bar", r + "/Bar", (40, 0), (560, 56), (0.55, 0.45, 1, 1), value=0),
-            h.obj("Count", [h.rt((-110, -52), (300, 50)), h.text("0", 40, bold=True,
-                                                               label=True, align=5)]),
-            h.obj("Target", [h.rt((190, -52), (300, 50)), h.text("/0", 40, label=True,
-                                                                align=3)]),
-            h.button("bEvolve", r + "/bEvolve", (40, 0), (420, 120), [0.35, 0.85, 0.45, 1],
-                     "HATCH", font=56),
+            h.slider("Bar", r + "/Bar", (40, row * 0.1), (560, 50), (0.55, 0.45, 1, 1),
+                     value=0),
+            h.obj("Count", [h.rt((-110, -row * 0.3), (300, 46)), h.text("0", 38, bold=True,
+                                                                      label=True, align=5)]),
+            h.obj("Target", [h.rt((190, -row * 0.3), (300, 46)), h.text("/0", 38, label=True,
+                                                                      align=3)]),
+            h.button("bEvolve", r + "/bEvolve", (40, 0), (420, row - 30),
+                     [0.35, 0.85, 0.45, 1], "HATCH", font=52),
         ], active=False))
     rows_paths = [e + "/Egg%d" % i for i in range(2)]
     return h.obj("EggProgress", [
-        h.rt((0, 960), (1000, 400), (0.5, 0)),
+        h.rt((0, y), (1000, row + step), (0.5, 0)),
         h.comp("EggProgress", eggParent=rows_paths,
                iconEgg=[r + "/Icon" for r in rows_paths],
                sliderXP=[r + "/Bar" for r in rows_paths],
