@@ -132,6 +132,7 @@ void Autoplay::Update() {
       zone_ = {};
       chest_ = {};
       nextSearchFrame_ = 0;
+      home_.Enter();
     }
     lastState_ = state;
     stateSince_ = now;
@@ -139,6 +140,7 @@ void Autoplay::Update() {
   }
   switch (game->state()) {
     case States::Home:
+      if (now - stateSince_ >= kMenuPause && home_.Step()) break;
       OnMenu(game->menuHome ? RectOf(game->menuHome->bPlay.Get()) : nullptr);
       break;
     case States::Win:

@@ -80,7 +80,12 @@ class Monster : public KPBehaviour {
   void level(int value);
 
   void LoadMonster();
+  /// Reads the saved record into the fields and nothing else: for collection templates, which
+  /// have no display of their own.
+  void LoadRecord();
   void SaveMonster();
+  /// Whether this copy has read its saved record (LoadMonster or LoadRecord) since it was made.
+  bool recordLoaded() const { return recordLoaded_; }
   virtual void SetHPMax();
   void Damage(int damageTaken);
   /// Runs the death when hp <= 0 and says whether it did.
@@ -113,6 +118,8 @@ class Monster : public KPBehaviour {
  protected:
   /// This is the monster the player controls.
   bool IsPlayerMonster() const;
+  /// This is the monster on the home screen's stand (or evolving in its staging).
+  bool IsHomeMonster() const;
   /// A next stage exists and levelToEvolve names its level.
   bool HasNextStage() const;
   /// The live map's transform, the parent of drops; null (reported) without one.
@@ -130,6 +137,7 @@ class Monster : public KPBehaviour {
   /// The XP rule shared by SetXP and SetXPEgg; false when capped at the evolution level.
   bool GainXP(int amount);
   int hp_ = 0;
+  bool recordLoaded_ = false;
   Engine::Subscription levelUpSubscription_;
 };
 

@@ -224,6 +224,12 @@ void ZoneBoss::OnStart() {
 void ZoneBoss::OnTriggerEnter(Engine::Collider& other) {
   if (entered_ || !other.gameObject().CompareTag("Player")) return;
   entered_ = true;
+  // A strong monster can bring the boss down from outside the zone: there is no fight left to
+  // open, only the chest.
+  if (!boss.id().IsNull() && !boss) {
+    Engine::Destroy(&gameObject());
+    return;
+  }
   if (Cam* rig = Require(CAM, "Cam", "the boss camera")) rig->SwitchCamBoss();
   MenuGame* menu = InLevelMenu("the boss bar");
   if (menu) menu->OpenBossUI();

@@ -1,5 +1,6 @@
 #include "game/core/Game.h"
 
+#include "game/collection/CharacterSelectionUI.h"
 #include "game/collection/MonsterCollection.h"
 #include "game/combat/Cam.h"
 #include "game/combat/Monster.h"
@@ -245,7 +246,8 @@ void Game::OnReset() {
   if (!map) Engine::Log::Error("[Game] The map template " + mapTemplate->name() + " has no Map");
   mapFailed_ = !map;
   PlacePlayerAtStart();
-  // The home menu's monster selection is re-initialised here once the collection screen exists.
+  // The stand of the new map shows the chosen monster.
+  if (CharacterSelectionUI* selection = CharacterSelectionUI::Current()) selection->Init();
 }
 
 }  // namespace Tarvio
@@ -265,7 +267,8 @@ void Game::RevivePlayer() {
   // A monster that died comes back with 1 hit point, in the session as after a restart.
   Player* player = PLAYER.Get();
   Monster* monster = player ? player->currentMonster.Get() : nullptr;
-  if (!monster || monster->hp() > 0) return;
+  // One that never read its record (hidden at home before it started) has nothing to revive.
+  if (!monster || !monster->recordLoaded() || monster->hp() > 0) return;
   monster->hp(1);
   monster->SaveMonster();
 }

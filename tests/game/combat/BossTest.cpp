@@ -217,6 +217,17 @@ TEST_F(BossTest, TheZoneStartsTheFightOnceAndPatternWaitsOnlyGrow) {
   EXPECT_LE(boss->_timeBeforePatern, second + 3.0f);
 }
 
+TEST_F(BossTest, AZoneReachedAfterTheBossFellOpensNoFight) {
+  // A strong monster brought the boss down from outside the zone.
+  Engine::Ref<GameObject> zoneObject(&zone->gameObject());
+  world->DestroyImmediate(&boss->gameObject());
+  logs.Clear();
+  EnterZone();
+  EXPECT_FALSE(zoneObject);
+  EXPECT_FALSE(menu->UIBoss->activeSelf());
+  for (const auto& line : logs.lines()) EXPECT_NE(line.level, Engine::LogLevel::Error) << line.text;
+}
+
 TEST_F(BossTest, TheBossDropsAChestThatWinsTwoRealSecondsAfterItOpens) {
   EnterZone();
   boss->Damage(500);

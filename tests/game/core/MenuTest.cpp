@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/collection/CharacterSelectionUI.h"
 #include "game/combat/Monster.h"
 #include "game/combat/MonsterBoss.h"
 #include "game/combat/Player.h"
@@ -58,7 +59,7 @@ class MenuTest : public ::testing::Test {
     home = Menu<MenuHome>("MenuHome");
     home->bPlay = ButtonIn(home, "Play");
     home->bSetting = ButtonIn(home, "Setting");
-    home->selectFirstMonster = Child(home, "SelectFirstMonster");
+    home->selectFirstMonster = Child(home, "SelectFirstMonster")->AddComponent<SelectFirstMonster>();
     home->sliderLevelMap = ProgressMap(home);
 
     inLevel = Menu<MenuGame>("MenuGame");
@@ -93,8 +94,10 @@ class MenuTest : public ::testing::Test {
     for (AMenu* m : std::initializer_list<AMenu*>{home, inLevel, win, lose})
       m->gameObject().SetActive(true);
     Frames(1);  // enters Home
-    // Made the player's monster after its first frame, so nothing loads it from a save.
+    // Made the player's monster after its first frame; its record is read once, as the game
+    // does before anything saves it, and the fields below are the test's own.
     player->currentMonster = monster;
+    monster->LoadRecord();
     monster->hpBase = 50;  // at level 1
     monster->SetHPMax();
     monster->hp(10);
@@ -160,7 +163,9 @@ TEST_F(MenuTest, TheHomeScreenShowsTheFirstChoiceOnlyBeforeAnyMonsterIsSelected)
     SCOPED_TRACE(selected);
     s.store->DeleteAll();
     Build(selected);
-    EXPECT_EQ(home->selectFirstMonster->activeSelf(), selected == -1);
+    EXPECT_EQ(home->selectFirstMonster->gameObject().activeSelf(), selected == -1);
+    // Before the first pick the starter choice is all the screen offers.
+    EXPECT_EQ(home->bPlay->gameObject().activeSelf(), selected != -1);
     EXPECT_TRUE(home->sliderLevelMap->gameObject().activeSelf());
     EXPECT_FLOAT_EQ(home->sliderLevelMap->sliderLevel->value(), 1.0f);  // refreshed on display
     world.reset();
