@@ -1,4 +1,5 @@
 #include "game/combat/PopupBonusUI.h"
+#include "game/core/BossPointer.h"
 #include "game/core/GameComponents.h"
 #include "game/core/Healthbar.h"
 #include "game/core/LevelGains.h"
@@ -25,6 +26,7 @@ void RegisterHudComponents() {
   ComponentRegistry::Register<UpdateIconSliderLevelMap>();
   ComponentRegistry::Register<PopupBonusUI>();
   ComponentRegistry::Register<LevelGains>();
+  ComponentRegistry::Register<BossPointer>();
 }
 
 }  // namespace Tarvio
