@@ -22,7 +22,7 @@
 #include "app/LogFile.h"
 #include "app/PlayCheck.h"
 #include "app/ScreenMoment.h"
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPManager.h"
@@ -129,7 +129,6 @@ int Run(const Options& opt) {
   Log::Info("Preference store: " + (dataDir / PrefStore::kFileName).string());
 
   Tarvio::Thornbell::ADataManager::Use(prefs.get());
-  Tarvio::RegisterGameComponents();
 
   World world(WorldConfig{opt.seed});
   Resources::Of(world).SetRoot(assets);
