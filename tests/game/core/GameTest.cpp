@@ -139,7 +139,7 @@ TEST_F(GameTest, TransitionsHaveExactlyTheirEffects) {
     {"Win -> Home",                {States::Playing, States::Win},  to(States::Home), States::Home,
        {States::Home},     false, 0,    0,    {},       0,      {"MenuHome"}, 1},
     {"Playing -> Home (back)",     {States::Playing},    to(States::Home),    States::Home,
-       {States::Home},     true,  0,    0,    {},       0,      {"MenuHome"}, 1},
+       {States::Home},     false, 0,    0,    {},       0,      {"MenuHome"}, 1},
     {"Home -> Home is nothing",    {},                   to(States::Home),    States::Home,
        {},                 false, 0,    0,    {},       0,      {"MenuHome"}, 0},
     {"two Win() in one frame",     {States::Playing},    twice,               States::Win,
