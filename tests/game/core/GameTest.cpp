@@ -210,7 +210,7 @@ TEST_F(GameTest, ALevelShowsTheMonstersOwnNumbersAndOnlyPlayShowsTheWorldBarsAnd
 
   game().state(States::Playing);
   Frames(1);
-  EXPECT_EQ(hud.textHP->text(), "1 / " + std::to_string(m.hpMax));
+  EXPECT_EQ(hud.textHP->text(), "1 / " + std::to_string(m.hpMax()));
   EXPECT_EQ(hud.textXP->text(), "Lvl. 3");
   EXPECT_FLOAT_EQ(hud.sliderHP->value(), 1.0f);
   // Level 3 opens the second spell: its lock is gone, and every button shows its spell.

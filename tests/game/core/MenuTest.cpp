@@ -95,7 +95,8 @@ class MenuTest : public ::testing::Test {
     Frames(1);  // enters Home
     // Made the player's monster after its first frame, so nothing loads it from a save.
     player->currentMonster = monster;
-    monster->hpMax = 50;
+    monster->hpBase = 50;  // at level 1
+    monster->SetHPMax();
     monster->hp(10);
   }
 
@@ -303,7 +304,7 @@ TEST_F(MenuTest, TheBossBarFollowsTheBossAndTheResetPutsTheBackButtonBack) {
   boss->hpBase = 100;
   monster->level(3);
   game->state(States::Playing);
-  ASSERT_FLOAT_EQ(boss->hpMax, 300.0f);
+  ASSERT_FLOAT_EQ(boss->hpMax(), 300.0f);
   Engine::Slider* bar = inLevel->sliderHPBoss.Get();
 
   inLevel->UIBoss->SetActive(true);
