@@ -219,6 +219,20 @@ Color Square(Vec2) {
   return Color::White();
 }
 
+// A bold arrow head pointing up (+y), warm with a dark rim, turned by swapping the axes.
+Color ArrowHead(Vec2 p) {
+  std::vector<Vec2> outer{{0, 0.92f}, {0.85f, -0.2f}, {0.38f, -0.2f}, {0.38f, -0.9f},
+                          {-0.38f, -0.9f}, {-0.38f, -0.2f}, {-0.85f, -0.2f}};
+  if (!InPolygon(p, outer)) return kClear;
+  std::vector<Vec2> inner{{0, 0.72f}, {0.6f, -0.08f}, {0.26f, -0.08f}, {0.26f, -0.78f},
+                          {-0.26f, -0.78f}, {-0.26f, -0.08f}, {-0.6f, -0.08f}};
+  return InPolygon(p, inner) ? Color{1.0f, 0.45f, 0.35f} : Color{0.25f, 0.05f, 0.05f};
+}
+Color ArrowUp(Vec2 p) { return ArrowHead(p); }
+Color ArrowDown(Vec2 p) { return ArrowHead({p.x, -p.y}); }
+Color ArrowLeft(Vec2 p) { return ArrowHead({p.y, -p.x}); }
+Color ArrowRight(Vec2 p) { return ArrowHead({-p.y, p.x}); }
+
 struct SpriteDef {
   std::string_view name;
   Color (*paint)(Vec2);
@@ -228,7 +242,9 @@ constexpr SpriteDef kSprites[] = {
     {"Sprites/Circle", Circle}, {"Sprites/Heart", Heart},  {"Sprites/Coin", Coin},
     {"Sprites/Star", Star},     {"Sprites/Lock", Lock},    {"Sprites/Egg", Egg},
     {"Sprites/Gem", Gem},       {"Sprites/Ring", Ring},    {"Sprites/Check", Check},
-    {"Sprites/Cross", Cross},   {"Sprites/Square", Square}};
+    {"Sprites/Cross", Cross},   {"Sprites/Square", Square},
+    {"Sprites/ArrowUp", ArrowUp}, {"Sprites/ArrowDown", ArrowDown},
+    {"Sprites/ArrowLeft", ArrowLeft}, {"Sprites/ArrowRight", ArrowRight}};
 
 // ---- icons: spell badges, monster portraits and eggs ----
 //

@@ -990,7 +990,8 @@ def slider_level_map(path, pos, anchor=(0.5, 1)):
         obj("Icons", [rt((0, 30), (width, icon)),
                       comp("HorizontalLayoutGroup", spacing=(width - 5 * icon) / 4,
                            childAlignment=3)], icons),
-        obj("Numbers", [rt((0, -70), (width, 70)),
+        # Low enough that the boss level's ring, drawn twice as large, leaves its number clear.
+        obj("Numbers", [rt((0, -130), (width, 70)),
                         comp("HorizontalLayoutGroup", spacing=(width - 5 * icon) / 4,
                              childAlignment=3)], numbers),
     ])
@@ -1078,13 +1079,16 @@ def menu_game():
     hp_bar["children"].append(obj("Value", [rt_stretch(), text("0 / 0", 44, bold=True)]))
     xp_bar = slider("XP", xp, (60, -330), (780, 40), (0.35, 0.65, 1, 1), anchor=(0.5, 1),
                     value=0)
-    xp_bar["children"].append(text_obj("Level", "Lvl. 1", (-500, 0), (200, 70), font=46,
-                                       bold=True))
+    # The level sits on a dark pill: white text alone is lost over the sand of the stands.
+    xp_bar["children"].append(obj("Level", [rt((-500, 0), (190, 66)),
+                                            image([0.1, 0.12, 0.16, 0.65], "Sprites/RoundedRect",
+                                                  raycast=False)], [
+        obj("Value", [rt_stretch(), text("Lvl. 1", 46, bold=True)])]))
     player_ui = obj("PlayerUI", [
         rt_stretch(),
         comp("PlayerUI", sliderHP=hp, sliderHPImage=hp + "/FillArea/Fill",
              colorBlink=[1, 0.2, 0.2, 1], textHP=hp + "/Value", sliderXP=xp,
-             textXP=xp + "/Level",
+             textXP=xp + "/Level/Value",
              btnSpell=s0, bg=s0, iconSpell=s0 + "/Icon", maskSpell=s0 + "/Mask",
              btnSpell_Blast=s1, bg_blast=s1, iconSpell_blast=s1 + "/Icon",
              maskSpell_blast=s1 + "/Mask", BlockSpell=s1 + "/Lock",
@@ -1125,10 +1129,11 @@ def menu_game():
         ]),
         reward_ui.popup_close_button(UI, pop),
     ], active=False)
-    boss_bar = slider("SliderHPBoss", p + "/UIBoss/SliderHPBoss", (0, -60), (1000, 60),
+    # Below the XP bar, the title above its own bar.
+    boss_bar = slider("SliderHPBoss", p + "/UIBoss/SliderHPBoss", (0, -150), (1000, 60),
                       (0.9, 0.25, 0.3, 1), anchor=(0.5, 1))
-    boss_ui = obj("UIBoss", [rt((0, -440), (1100, 200), (0.5, 1))], [
-        text_obj("Title", "BOSS", (0, 60), (600, 90), font=72, bold=True,
+    boss_ui = obj("UIBoss", [rt((0, -520), (1100, 200), (0.5, 1))], [
+        text_obj("Title", "BOSS", (0, 50), (600, 90), font=72, bold=True,
                  color=[1, 0.45, 0.4, 1]),
         boss_bar,
     ], active=False)
@@ -1137,8 +1142,11 @@ def menu_game():
         comp("MenuGame", bBack=p + "/bBack", playerUI=ui, popupBonusUI=pop,
              levelUpTemplate=tmpl(LEVEL_UP), UIBoss=p + "/UIBoss",
              sliderHPBoss=p + "/UIBoss/SliderHPBoss"),
+        comp("BossPointer", arrow=p + "/BossArrow"),
     ], [
         player_ui, boss_ui,
+        obj("BossArrow", [rt((0, 0), (110, 110)),
+                          image(WHITE, "Sprites/ArrowUp", raycast=False)], active=False),
         button("bBack", p + "/bBack", (110, -110), (150, 150), [0.25, 0.27, 0.33, 0.9], "<",
                anchor=(0, 1), font=72),
         popup,

@@ -22,9 +22,12 @@
 #include "game/economy/CurrencyManager.h"
 #include "kit/core/KPDataManager.h"
 #include "game/combat/Monster.h"
+#include "game/combat/MonsterBoss.h"
 #include "game/combat/Spell.h"
+#include "game/core/BossPointer.h"
 #include "game/core/Healthbar.h"
 #include "game/core/LevelGains.h"
+#include "game/core/Map.h"
 #include "game/core/PlayerUI.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Joystick.h"
@@ -254,6 +257,30 @@ TEST_F(GameTest, ResultScreensCountUpTheLevelsGoldAndXp) {
   game().state(States::Playing);
   EXPECT_EQ(game().levelGold, 0);
   EXPECT_EQ(game().levelXp, 0);
+}
+
+TEST_F(GameTest, AnArrowPointsToTheBossZoneUntilTheFightStarts) {
+  store.store->SetInt("LEVEL1", 5);
+  BuildAndStart();
+  BossPointer* pointer = game().menuGame->gameObject().GetComponent<BossPointer>();
+  ASSERT_NE(pointer, nullptr);
+  EXPECT_FALSE(pointer->showing()) << "Home";
+  game().state(States::Playing);
+  Frames(60);  // the camera settles behind the player
+  EXPECT_TRUE(pointer->showing()) << "the zone lies far ahead, off screen";
+  EXPECT_EQ(pointer->arrow->sprite(), "Sprites/ArrowUp");
+  auto* zone = game().map->gameObject().GetComponentInChildren<ZoneBoss>();
+  ASSERT_NE(zone, nullptr);
+  Engine::Destroy(&zone->gameObject());  // what entering it does
+  Frames(2);
+  EXPECT_FALSE(pointer->showing());
+
+  // A level without a boss has no arrow.
+  game().Win();
+  game().state(States::Home);
+  game().state(States::Playing);
+  Frames(30);
+  EXPECT_FALSE(pointer->showing());
 }
 
 TEST_F(GameTest, PlayingReportsTheSavedLevelAndAWinClearsTheMapChoice) {
