@@ -12,6 +12,7 @@
 #include "game/economy/CurrencyDisplay.h"
 #include "game/economy/CurrencyManager.h"
 #include "game/economy/CurrencyTextBehaviour.h"
+#include "game/economy/ShopComponents.h"
 #include "kit/core/KPBootstrapper.h"
 #include "platform/EngineComponents.h"
 #include "platform/core/ComponentRegistry.h"
@@ -43,6 +44,7 @@ void RegisterGameComponents() {
   RegisterWorldComponents();
   RegisterBossComponents();
   RegisterHudComponents();
+  RegisterShopComponents();
 }
 
 bool SceneLoader::Load(Engine::World& world, std::string_view path) {
@@ -54,6 +56,8 @@ bool SceneLoader::Load(Engine::World& world, std::string_view path) {
                        (why.empty() ? std::string(path) + ".json not found" : why));
     return false;
   }
+  // Priced content that cannot be sold is refused here, where the file is known.
+  CheckShopContent(*scene, std::string(path) + ".json");
   // One copy of the whole tree keeps the references between its parts inside the copy; the
   // parts then stand as roots of their own, in the template's order.
   Engine::GameObject* copy = world.Instantiate(*scene);

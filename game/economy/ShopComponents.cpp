@@ -1,0 +1,53 @@
+#include "game/economy/ShopComponents.h"
+
+#include <string>
+
+#include "game/core/GameComponents.h"
+#include "game/economy/InventoryManager.h"
+#include "game/economy/ItemBehaviourBase.h"
+#include "game/economy/UsernamesManager.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+
+namespace Tarvio {
+
+namespace {
+
+// "Canvas/MenuHome/ShopUIHome": the object's path below the template's root.
+std::string PathBelow(const Engine::GameObject& root, const Engine::GameObject& object) {
+  std::string path;
+  for (const Engine::Transform* t = &object.transform(); t && &t->gameObject() != &root;
+       t = t->parent())
+    path = path.empty() ? t->gameObject().name() : t->gameObject().name() + "/" + path;
+  return path.empty() ? root.name() : path;
+}
+
+template <class T>
+int Refuse(const Engine::GameObject& root, std::string_view file) {
+  int refused = 0;
+  for (const T* c : root.GetComponentsInChildren<T>(true)) {
+    std::string problem = c->ContentProblem();
+    if (problem.empty()) continue;
+    Engine::Log::Error(std::string(file) + ": " + PathBelow(root, c->gameObject()) + ": " +
+                       std::string(c->TypeName()) + "." + problem + "; not offered");
+    ++refused;
+  }
+  return refused;
+}
+
+}  // namespace
+
+int CheckShopContent(const Engine::GameObject& root, std::string_view file) {
+  return Refuse<ItemBehaviourBase>(root, file);
+}
+
+void RegisterShopComponents() {
+  using Engine::ComponentRegistry;
+  ComponentRegistry::Register<ItemBehaviourBase>();
+  ComponentRegistry::Register<InventoryManager>();
+  ComponentRegistry::Register<UsernamesManager>();
+}
+
+}  // namespace Tarvio
