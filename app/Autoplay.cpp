@@ -108,6 +108,7 @@ void Autoplay::Update() {
       zone_ = {};
       chest_ = {};
       nextSearchFrame_ = 0;
+      home_.Enter();
     }
     lastState_ = state;
     stateSince_ = now;
@@ -115,6 +116,7 @@ void Autoplay::Update() {
   }
   switch (game->state()) {
     case States::Home:
+      if (now - stateSince_ >= kMenuPause && home_.Step()) break;
       OnMenu(game->menuHome ? RectOf(game->menuHome->bPlay.Get()) : nullptr);
       break;
     case States::Win:

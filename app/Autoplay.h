@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoplayHome.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
 #include "platform/math/Math.h"
@@ -82,6 +83,7 @@ class Autoplay {
   Engine::World& world_;
   AutoplayConfig config_;
   Engine::InputInjector input_;
+  AutoplayHome home_{world_, input_};
   Outcome outcome_ = Outcome::Running;
   std::vector<LevelResult> results_;
   std::string reason_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/collection/CharacterSelectionUI.h"
 #include "game/combat/MonsterAnimation.h"
 #include "game/combat/Pickups.h"
 #include "game/combat/Player.h"
@@ -13,6 +14,7 @@
 #include "game/core/Healthbar.h"
 #include "game/core/Map.h"
 #include "game/core/MenuGame.h"
+#include "game/core/MenuHome.h"
 #include "game/core/PlayerUI.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -61,6 +63,11 @@ bool Monster::IsPlayerMonster() const {
   return player && player->currentMonster.Get() == this;
 }
 
+bool Monster::IsHomeMonster() const {
+  CharacterSelectionUI* selection = CharacterSelectionUI::Current();
+  return selection && selection->currentMonster.Get() == this;
+}
+
 bool Monster::HasNextStage() const {
   return levelEvolution >= 0 && static_cast<size_t>(levelEvolution) + 1 < skinEvolution.size() &&
          static_cast<size_t>(levelEvolution) + 1 < levelToEvolve.size();
@@ -75,6 +82,17 @@ Engine::Transform* Monster::MapTransform(std::string_view effect) const {
 
 // --- Save data -----------------------------------------------------------------------------------
 
+void Monster::LoadRecord() {
+  DataManager* data = Require(DATAMANAGER, "DataManager", "loading a monster");
+  if (!data) return;
+  MonsterSave saved = data->LoadMonster(uniqueId, hpBase);
+  level_ = saved.level;
+  levelEvolution = saved.levelEvolution;
+  xp = saved.xp;
+  hp_ = std::max(0, saved.hp);
+  isUnlocked = saved.isUnlocked;
+}
+
 void Monster::LoadMonster() {
   if (DataManager* data = Require(DATAMANAGER, "DataManager", "loading a monster")) {
     MonsterSave saved = data->LoadMonster(uniqueId, hpBase);
@@ -88,8 +106,7 @@ void Monster::LoadMonster() {
   SetHPMax();
   if (hp_ == 0) hp(1);
 
-  // The home screen's current monster also takes this branch once the home stand exists.
-  if (IsPlayerMonster()) {
+  if (IsPlayerMonster() || IsHomeMonster()) {
     SetStatsFromEvo(false);
     UpdateBar();
     CheckUnlockSpell();
@@ -117,6 +134,11 @@ void Monster::SaveMonster() {
   s.hp = hp_;
   s.isUnlocked = isUnlocked;
   data->SaveMonster(uniqueId, s);
+  // Other live copies of this monster (the player's, a following egg) would write their older
+  // record back on the next pause or level end: they take this one now.
+  if (IsHomeMonster())
+    if (CharacterSelectionUI* selection = CharacterSelectionUI::Current())
+      selection->ReloadCopiesOf(*this);
 }
 
 // --- Stats ---------------------------------------------------------------------------------------
@@ -150,7 +172,9 @@ void Monster::SetStatsFromEvo(bool fromEvolve) {
   for (const auto& s : skinEvolution)
     if (Engine::GameObject* go = s.Get()) go->SetActive(false);
   skin->SetActive(true);
-  // The home screen's monster view refreshes here once the home stand exists.
+  if (IsHomeMonster())
+    if (CharacterSelectionUI* selection = CharacterSelectionUI::Current())
+      selection->UpdateUIMonster();
 }
 
 void Monster::UpdateBar() {
@@ -158,7 +182,9 @@ void Monster::UpdateBar() {
   if (!game) return;
   switch (game->state()) {
     case Game::States::Home:
-      // The home screen's health slider shows hp here once the home stand exists.
+      if (IsHomeMonster())
+        if (CharacterSelectionUI* selection = CharacterSelectionUI::Current())
+          selection->UpdateSliderHP(hp_, false);
       break;
     case Game::States::Playing:
       CheckUnlockSpell();
@@ -306,7 +332,8 @@ void Monster::Evolve() {
 }
 
 void Monster::EvolveStarter() {
-  levelEvolution = 1;
+  // A starter without an egg skin starts on its only skin.
+  levelEvolution = skinEvolution.size() >= 2 ? 1 : 0;
   xp = 0;
   SetHPMax();
   SetStatsFromEvo(false);
@@ -320,8 +347,16 @@ void Monster::BoostXP() {
 
 Engine::Routine Monster::AnimBoostXP() {
   Engine::Ref<Monster> self(this);
+  if (!HasNextStage()) co_return;
   SetXP(GetXPToEvolveMAX() - GetXPToEvolveCurrent());
-  // The home screen's monster view refreshes here once the home stand exists.
+  // Outside play the level property does not refresh the level's stats.
+  xpMax = xpBase * level_;
+  SetHPMax();
+  // Each step is kept at once: a switch away mid-boost destroys this instance.
+  SaveMonster();
+  if (IsHomeMonster())
+    if (CharacterSelectionUI* selection = CharacterSelectionUI::Current())
+      selection->UpdateUIMonster();
   co_await Engine::WaitForRealSeconds{0.75f};
   if (!self) co_return;
   if (HasNextStage()) {
@@ -423,8 +458,8 @@ void Monster::OnCreate() {
 }
 
 void Monster::OnStart() {
-  if (!IsPlayerMonster()) return;  // (or the home screen's current monster, once it exists)
-  if (IsState(Game::States::Playing)) SetupColorMonster();
+  if (!IsPlayerMonster() && !IsHomeMonster()) return;
+  if (IsPlayerMonster() && IsState(Game::States::Playing)) SetupColorMonster();
   LoadMonster();
 }
 

@@ -74,6 +74,9 @@ class Monster : public KPBehaviour {
   void level(int value);
 
   void LoadMonster();
+  /// Reads the saved record into the fields and nothing else: for collection templates, which
+  /// have no display of their own.
+  void LoadRecord();
   void SaveMonster();
   virtual void SetHPMax();
   void Damage(int damageTaken);
@@ -107,6 +110,8 @@ class Monster : public KPBehaviour {
  protected:
   /// This is the monster the player controls.
   bool IsPlayerMonster() const;
+  /// This is the monster on the home screen's stand (or evolving in its staging).
+  bool IsHomeMonster() const;
   /// A next stage exists and levelToEvolve names its level.
   bool HasNextStage() const;
   /// The live map's transform, the parent of drops; null (reported) without one.

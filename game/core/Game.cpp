@@ -1,5 +1,6 @@
 #include "game/core/Game.h"
 
+#include "game/collection/CharacterSelectionUI.h"
 #include "game/collection/MonsterCollection.h"
 #include "game/combat/Cam.h"
 #include "game/combat/Player.h"
@@ -208,7 +209,8 @@ void Game::OnReset() {
   }
   map = instance->GetComponent<Map>();
   if (!map) Engine::Log::Error("[Game] The map template " + mapTemplate->name() + " has no Map");
-  // The home menu's monster selection is re-initialised here once the collection screen exists.
+  // The stand of the new map shows the chosen monster.
+  if (CharacterSelectionUI* selection = CharacterSelectionUI::Current()) selection->Init();
 }
 
 }  // namespace Tarvio

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "game/collection/MonsterCollection.h"
 #include "game/core/AMenu.h"
 #include "game/core/DataManager.h"
 #include "game/core/EffectLifetime.h"
@@ -32,7 +31,6 @@ void RegisterGameComponents() {
   ComponentRegistry::Register<DataManager>();
   ComponentRegistry::Register<ResourcesManager>();
   ComponentRegistry::Register<AMenu>();
-  ComponentRegistry::Register<MonsterCollection>();
   ComponentRegistry::Register<CurrencyManager>();
   ComponentRegistry::Register<CurrencyItem>();
   ComponentRegistry::Register<CurrencyDisplay>();
@@ -44,6 +42,7 @@ void RegisterGameComponents() {
   RegisterWorldComponents();
   RegisterBossComponents();
   RegisterHudComponents();
+  RegisterCollectionComponents();
   RegisterShopComponents();
 }
 

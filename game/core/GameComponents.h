@@ -19,6 +19,7 @@ void RegisterSpellComponents();  // spells and floating texts
 void RegisterWorldComponents();  // maps, camera rig, pickups, visual behaviours
 void RegisterBossComponents();   // boss encounter and map interactables
 void RegisterHudComponents();    // menus, HUD, health bars, level progress map, bonus popup
+void RegisterCollectionComponents();  // collection, selection, evolution, eggs
 void RegisterShopComponents();   // shop, items, legendary monsters, names
 
 class SceneLoader {

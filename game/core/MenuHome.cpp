@@ -1,5 +1,7 @@
 #include "game/core/MenuHome.h"
 
+#include "game/collection/CharacterSelectionUI.h"
+#include "game/combat/Player.h"
 #include "game/combat/PopupBonusUI.h"
 #include "game/core/AdOffers.h"
 #include "game/core/DataManager.h"
@@ -22,19 +24,33 @@ void MenuHome::VisitFields(Engine::FieldVisitor& v) {
 
 void MenuHome::OnCreate() {
   AMenu::OnCreate();
-  // The first-monster choice: its panel (with the selection feature) takes over from here.
-  if (Engine::GameObject* first = selectFirstMonster.Get()) {
-    DataManager* data = Require(DATAMANAGER, "DataManager", "the first-monster choice");
-    first->SetActive(data && data->GetMonsterSelected() == -1);
-  }
+  ShowFirstLaunch();
   if (SliderLevelMap* map = sliderLevelMap.Get()) map->gameObject().SetActive(true);
-  // characterSelection, shopUIHome and monsterLegendaryUI stay as placed; their features show
-  // and hide them.
+  // shopUIHome and monsterLegendaryUI stay as placed; their features show and hide them.
+}
+
+void MenuHome::ShowFirstLaunch() {
+  DataManager* data = Require(DATAMANAGER, "DataManager", "the first-monster choice");
+  const bool first = data && data->GetMonsterSelected() == -1;
+  if (SelectFirstMonster* panel = selectFirstMonster.Get()) {
+    if (first) panel->transform().localScale({1, 1, 1});
+    panel->gameObject().SetActive(first);
+  }
+  if (CharacterSelectionUI* selection = characterSelection.Get())
+    selection->gameObject().SetActive(!first);
+  if (first) {
+    if (Engine::Button* play = bPlay.Get()) play->gameObject().SetActive(false);
+    // No monster is the player's yet: the stand stays empty behind the panel.
+    if (Player* p = PLAYER.Get()) p->HidePlayer(true);
+  }
 }
 
 void MenuHome::OnStart() {
   if (Engine::Button* play = bPlay.Get()) {
-    play->onClick().AddListener([] {
+    play->onClick().AddListener([this] {
+      // The level is played with the monster on the stand (the one chosen, never an egg).
+      if (CharacterSelectionUI* selection = characterSelection.Get())
+        selection->PlayCurrentMonster();
       // Every level begins with a bonus choice: the popup opens with the in-level screen.
       Game* g = Require(GAME, "Game", "starting a level");
       MenuGame* menu = g ? g->menuGame.Get() : nullptr;
@@ -60,6 +76,7 @@ void MenuHome::OnStart() {
 
 void MenuHome::Display() {
   AMenu::Display();
+  ShowFirstLaunch();
   if (SliderLevelMap* map = sliderLevelMap.Get()) map->UpdateSlider();
 }
 

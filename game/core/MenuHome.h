@@ -8,21 +8,26 @@
 namespace Tarvio {
 
 class SliderLevelMap;
+class CharacterSelectionUI;
+class SelectFirstMonster;
 
 class MenuHome : public AMenu {
   TARVIO_COMPONENT(MenuHome)
  public:
   Engine::Ref<Engine::Button> bPlay;
   Engine::Ref<Engine::Button> bSetting;
-  /// The selection, first-monster, shop and legendary panels arrive with their features; until
-  /// then these hold the panels' objects as placed in the scene.
-  Engine::Ref<Engine::GameObject> characterSelection;
-  Engine::Ref<Engine::GameObject> selectFirstMonster;
+  Engine::Ref<CharacterSelectionUI> characterSelection;
+  Engine::Ref<SelectFirstMonster> selectFirstMonster;
+  /// The shop and legendary panels arrive with their features; until then these hold the
+  /// panels' objects as placed in the scene.
   Engine::Ref<SliderLevelMap> sliderLevelMap;
   Engine::Ref<Engine::GameObject> shopUIHome;
   Engine::Ref<Engine::GameObject> monsterLegendaryUI;
 
   void Display() override;
+  /// Before the first pick the starter panel is all the screen offers; after it, the monster
+  /// view and Play.
+  void ShowFirstLaunch();
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnCreate() override;
   void OnStart() override;

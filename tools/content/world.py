@@ -17,6 +17,8 @@ import os
 import random
 import sys
 
+import collection
+
 # Resource paths written by the unit content (monsters, enemies, pickups, spells, effects).
 SPROUTLE = "Monsters/Sproutle"
 COIN = "Pickups/Coin"
@@ -1038,14 +1040,8 @@ def menu_home():
                                                              raycast=False)]),
         obj("Amount", [rt((30, 0), (220, 100)), text("0", 56, align=3, bold=True, label=True)]),
     ])
-    selection = obj("CharacterSelection", [rt((0, 900), (1100, 200), (0.5, 0))], [
-        text_obj("MonsterName", "", (0, 40), (900, 100), font=72, bold=True),
-        text_obj("MonsterLevel", "", (0, -50), (900, 80), font=48),
-    ])
-    first = obj("SelectFirstMonster", [rt((0, 1150), (1100, 140), (0.5, 0))], [
-        text_obj("Hint", "Choose your first monster!", (0, 0), (1100, 140), font=60, bold=True,
-                 color=[1, 0.95, 0.6, 1]),
-    ], active=False)
+    selection = collection.character_selection(HELPERS, p, p + "/bPlay")
+    first = collection.select_first_monster(HELPERS, p)
     return obj("MenuHome", [
         rt_stretch(),
         comp("MenuHome", bPlay=p + "/bPlay", bSetting=p + "/bSetting",
@@ -1057,11 +1053,12 @@ def menu_home():
         button("bSetting", p + "/bSetting", (-110, -110), (150, 150), [0.25, 0.27, 0.33, 0.9],
                "II", anchor=(1, 1), font=56),
         slider_level_map(p + "/SliderLevelMap", (0, -420)),
-        selection, first,
+        selection,
         obj("ShopUIHome", [rt((0, 0), (1, 1))], active=False),
         obj("MonsterLegendaryUI", [rt((0, 0), (1, 1))], active=False),
         button("bPlay", p + "/bPlay", (0, 620), (640, 220), [0.28, 0.72, 0.32, 1], "PLAY",
                anchor=(0.5, 0), font=96),
+        first,
     ], active=False)
 
 
@@ -1149,6 +1146,7 @@ def menu_win():
         text_obj("Title", "VICTORY!", (0, -700), (1100, 220), (0.5, 1), font=150, bold=True,
                  color=[1, 0.88, 0.3, 1]),
         slider_level_map(p + "/SliderLevelMap", (0, -1100)),
+        collection.egg_progress(HELPERS, p),
         button("bNext", p + "/bNext", (0, 600), (640, 220), [0.28, 0.72, 0.32, 1], "NEXT",
                anchor=(0.5, 0), font=96),
     ], active=False)
@@ -1164,6 +1162,7 @@ def menu_lose():
         text_obj("Title", "DEFEAT", (0, -700), (1100, 220), (0.5, 1), font=150, bold=True,
                  color=[1, 0.45, 0.4, 1]),
         slider_level_map(p + "/SliderLevelMap", (0, -1100)),
+        collection.egg_progress(HELPERS, p),
         button("bReward", p + "/bReward", (0, 900), (760, 220), [0.95, 0.65, 0.2, 1],
                "CONTINUE", anchor=(0.5, 0), font=80, children=[
                    obj("AdIcon", [rt((-300, 0), (110, 110)), image(WHITE, "Sprites/Star",
@@ -1221,8 +1220,8 @@ def player():
         obj("PlayerAttraction", [sphere_collider(4.5, trigger=True, layer=LAYER_ATTRACTION),
                                  comp("PlayerAttraction", baseRadius=4.5, winRadius=45)],
             pos=[0, 0.5, 0]),
-        obj("EggAnchorLeft", pos=[-1.3, 0, -1.6]),
-        obj("EggAnchorRight", pos=[1.3, 0, -1.6]),
+        obj("EggAnchorLeft", [collection.follower(HELPERS)], pos=[-1.3, 0, -1.6]),
+        obj("EggAnchorRight", [collection.follower(HELPERS)], pos=[1.3, 0, -1.6]),
         obj("CameraTarget", pos=[0, 1.0, 0]),
     ], pos=[0, 0, 0])
 
@@ -1256,8 +1255,9 @@ def cam():
         vcam("VCamPlayer", 1, "Player", "Player/CameraTarget", (0, 11, -8),
              damping=(0.35, 0.35, 0.35), noise=True),
         vcam("VCamHome", 10, "Player", "Player/CameraTarget", (0, 2.4, 6), fov=45),
-        vcam("VCamEvolve", 1, "Player", "Player/CameraTarget", (0, 1.8, 4.2), fov=40,
-             blend=1.2),
+        # Frames the evolution staging (its pivot holds the evolving monster).
+        vcam("VCamEvolve", 1, "MapEvolve/Pivot", "MapEvolve/Pivot", (0, 1.6, 4.2), fov=40,
+             blend=0),
         vcam("VCamBoss", 1, "Player", "Player/CameraTarget", (0, 15, -12), damping=(0.5, 0.5, 0.5),
              fov=55, blend=1.2),
     ])
@@ -1282,7 +1282,8 @@ def main_scene():
     game = obj("Game", [
         comp("Game", menuGame="Canvas/MenuGame", menuHome="Canvas/MenuHome",
              menuLose="Canvas/MenuLose", menuWin="Canvas/MenuWin", currencyManager="Game"),
-        comp("MonsterCollection"),
+        comp("MonsterCollection",
+             collectionMonsters=collection.collection_templates(tmpl)),
         comp("CurrencyManager"),
         comp("CurrencyItem", currencyType=1, iconCurrency="Sprites/Coin"),
         comp("CurrencyItem", currencyType=2, iconCurrency="Sprites/Gem"),
@@ -1292,7 +1293,7 @@ def main_scene():
         comp("Canvas", renderMode=0, sortingOrder=0),
         comp("CanvasScaler", uiScaleMode=1, referenceResolution=[1248, 2688],
              matchWidthOrHeight=0.5),
-    ], [menu_home(), menu_game(), menu_win(), menu_lose()])
+    ], [menu_home(), menu_game(), menu_win(), menu_lose(), collection.black_screen(HELPERS)])
     return obj("Main", children=[
         game,
         obj("DataManager", [comp("DataManager")]),
@@ -1300,11 +1301,16 @@ def main_scene():
         player(),
         cam(),
         canvas,
+        collection.staging(HELPERS),
     ])
 
 
 # --------------------------------------------------------------------------------------------
 # Output
+
+
+# The builders handed to the section modules.
+HELPERS = sys.modules[__name__]
 
 
 def files():

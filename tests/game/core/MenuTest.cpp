@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/collection/CharacterSelectionUI.h"
 #include "game/combat/Monster.h"
 #include "game/combat/MonsterBoss.h"
 #include "game/combat/Player.h"
@@ -88,7 +89,7 @@ class MenuTest : public ::testing::Test {
     home = Menu<MenuHome>("MenuHome");
     home->bPlay = ButtonIn(home, "Play");
     home->bSetting = ButtonIn(home, "Setting");
-    home->selectFirstMonster = Child(home, "SelectFirstMonster");
+    home->selectFirstMonster = Child(home, "SelectFirstMonster")->AddComponent<SelectFirstMonster>();
     home->sliderLevelMap = ProgressMap(home);
 
     inLevel = Menu<MenuGame>("MenuGame");
@@ -189,7 +190,9 @@ TEST_F(MenuTest, TheHomeScreenShowsTheFirstChoiceOnlyBeforeAnyMonsterIsSelected)
     SCOPED_TRACE(selected);
     s.store->DeleteAll();
     Build(selected);
-    EXPECT_EQ(home->selectFirstMonster->activeSelf(), selected == -1);
+    EXPECT_EQ(home->selectFirstMonster->gameObject().activeSelf(), selected == -1);
+    // Before the first pick the starter choice is all the screen offers.
+    EXPECT_EQ(home->bPlay->gameObject().activeSelf(), selected != -1);
     EXPECT_TRUE(home->sliderLevelMap->gameObject().activeSelf());
     EXPECT_FLOAT_EQ(home->sliderLevelMap->sliderLevel->value(), 1.0f);  // refreshed on display
     world.reset();

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "game/collection/CharacterSelectionUI.h"
 #include "game/combat/Monster.h"
 #include "game/combat/Player.h"
+#include "game/core/DataManager.h"
 #include "game/core/Game.h"
 #include "game/core/MenuGame.h"
 #include "game/core/MenuHome.h"
@@ -50,6 +52,10 @@ class GameScreenshotTest : public GameWorldTest {
         GTEST_SKIP() << "no OpenGL ES 3.0 context on this machine: " << error;
       FAIL() << "the renderer failed on a working GL context";
     }
+    // A player past the first launch: a starter chosen and shown on the stand.
+    KPBehaviour::DATAMANAGER->SetMonsterSelected(0);
+    KPBehaviour::DATAMANAGER->SaveMonster(
+        "Sproutle", {.level = 2, .levelEvolution = 1, .xp = 0, .hp = 60, .isUnlocked = true});
     Frames(30);  // Home, its tweens settled
   }
 
@@ -99,6 +105,8 @@ TEST_F(GameScreenshotTest, TheHomeScreenShowsItsPlayButtonOverTheStand) {
 
 TEST_F(GameScreenshotTest, ALevelFrameShowsTheHudAndThePlayersMonster) {
   Game& game = *KPBehaviour::GAME;
+  ASSERT_NE(CharacterSelectionUI::Current(), nullptr);
+  CharacterSelectionUI::Current()->PlayCurrentMonster();
   game.state(Game::States::Playing);
   Frames(40);
   RenderedImage shot = renderer->ReadPixels();
