@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AutoplayHome.h"
+#include "app/AutoplayShop.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
 #include "platform/math/Math.h"
@@ -84,6 +85,7 @@ class Autoplay {
   AutoplayConfig config_;
   Engine::InputInjector input_;
   AutoplayHome home_{world_, input_};
+  ShopBot shop_{world_, input_};
   Outcome outcome_ = Outcome::Running;
   std::vector<LevelResult> results_;
   std::string reason_;

@@ -16,13 +16,20 @@ class InventoryManager : public KPBehaviour {
   Engine::Ref<Engine::GameObject> shopUI;
   /// The panel's own close button.
   Engine::Ref<Engine::Button> closeShop;
-  /// Buttons elsewhere that lead to the shop (the item prompts beside the stand): they open it.
+  /// Buttons elsewhere that lead to the shop: the item prompts beside the stand open it on its
+  /// potion page, the egg buttons and links on the egg page, the buy-monster button on the
+  /// legendary page.
   std::vector<Engine::Ref<Engine::Button>> shopPrompts;
+  std::vector<Engine::Ref<Engine::Button>> eggPrompts;
+  std::vector<Engine::Ref<Engine::Button>> legendaryPrompts;
 
   /// Shows the panel when it is not active in the hierarchy, hides it when it is.
   void OpenShop();
+  enum class Page { Potion, Eggs, Legendary };
   /// Shows or hides the panel.
   void ShowShop(bool show);
+  /// Shows the panel on `page` (when that page's tab is offered).
+  void OpenOn(Page page);
 
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnCreate() override;
