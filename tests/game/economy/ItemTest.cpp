@@ -1,5 +1,6 @@
 // Consumable items: buying with Gold, the stock in the save store, and content that is refused.
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,9 @@
 
 #include "game/core/Game.h"
 #include "game/economy/ItemBehaviourBase.h"
+#include "game/economy/ItemBehaviourPotion.h"
 #include "game/economy/ShopComponents.h"
+#include "platform/resources/Resources.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace Tarvio::testing {
@@ -105,6 +108,31 @@ TEST_F(ItemTest, NegativePricesAreRefusedWithTheFileAndFieldNamed) {
   bad->BuyItem();
   EXPECT_EQ(game().Currency(), 100);
   EXPECT_EQ(bad->GetQuantity(), 0);
+}
+
+// Content files: a price that is not a number fails the file with its field named; a negative
+// heal amount is refused for that item only.
+TEST_F(ItemTest, ContentWithABadPriceOrHealAmountIsRefused) {
+  fs::create_directories(assets / "Bad");
+  auto write = [&](const char* name, const char* heal, const char* cost) {
+    std::ofstream(assets / "Bad" / name)
+        << R"({"name": "Shelf", "children": [{"name": "Potion", "components": [)"
+        << R"({"type": "ItemBehaviourPotion", "uniqueId": "p", "itemCost": )" << cost
+        << R"(, "healPoint": )" << heal << "}]}]}";
+  };
+  write("Text.json", "10", "\"cheap\"");
+  write("Negative.json", "-3", "20");
+  Engine::Resources& resources = Engine::Resources::Of(*world);
+  EXPECT_EQ(resources.LoadTemplate("Bad/Text"), nullptr);
+  EXPECT_NE(resources.lastError().find("Bad/Text.json"), std::string::npos)
+      << resources.lastError();
+  EXPECT_NE(resources.lastError().find("itemCost"), std::string::npos) << resources.lastError();
+  Engine::GameObject* shelf = resources.LoadTemplate("Bad/Negative");
+  ASSERT_NE(shelf, nullptr);
+  EXPECT_EQ(CheckShopContent(*shelf, "Bad/Negative.json"), 1);
+  EXPECT_TRUE(logs.ContainsFragment("Bad/Negative.json: Potion: ItemBehaviourPotion.healPoint: "
+                                    "a heal amount must be 0 or more, got -3"));
+  EXPECT_FALSE(shelf->GetComponentInChildren<ItemBehaviourPotion>(true)->offered());
 }
 
 }  // namespace
