@@ -61,7 +61,6 @@ void InventoryManager::OpenOn(Page page) {
 void InventoryManager::ShowShop(bool show) {
   Engine::GameObject* shop = Require(shopUI, "InventoryManager.shopUI", "opening the shop");
   if (!shop || shop->activeSelf() == show) return;
-  PlayEffect(show ? "SelectOk" : "SelectBack", 1, RandomPitch());
   shop->SetActive(show);
 }
 

@@ -205,6 +205,23 @@ TEST_F(ShopTest, ALegendaryMonsterIsBoughtOnceAndTheTabClosesWhenNoneIsLeft) {
   EXPECT_TRUE(sel().currentMonster->isUnlocked);
 }
 
+TEST_F(ShopTest, APotionRowBuysOncePerClickAndADoubleClickOnce) {
+  Start();
+  OpenShop();
+  ItemShopRow& row = *shop().gameObject().GetComponentInChildren<ItemShopRow>();
+  ItemBehaviourBase& item = *row.item;
+  game().Currency(10 * item.itemCost);
+  row.buyButton->Press();
+  Frames(6);  // a tenth of a second later: the same click
+  row.buyButton->Press();
+  EXPECT_EQ(item.GetQuantity(), 1);
+  EXPECT_EQ(row.stockText->text(), "X1");
+  Frames(30);  // half a second later: a second purchase
+  row.buyButton->Press();
+  EXPECT_EQ(item.GetQuantity(), 2);
+  EXPECT_EQ(game().Currency(), 8 * item.itemCost);
+}
+
 TEST_F(ShopTest, APotionHealsTheShownAndThePlayedMonsterAndSavesBoth) {
   Preset("Emberpup", {2, 1, 0, 5, true});
   Start();
