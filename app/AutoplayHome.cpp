@@ -145,8 +145,7 @@ bool AutoplayHome::Step() {
     }
   const int mine = data->GetMonsterSelected();
   if (wanted < 0) {
-    if (selection->shownIndex() == mine || selection->currentMonster.Get() == nullptr)
-      return false;
+    if (selection->shownIndex() == mine || selection->currentMonster.Get() == nullptr) return false;
     return Click(selection->bMyMonster.Get());
   }
   if (selection->shownIndex() != wanted) return Click(selection->bRight.Get());

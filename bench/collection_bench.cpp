@@ -35,9 +35,9 @@ constexpr double kFrame = 1.0 / 60.0;
 
 fs::path ScratchDir() {
   static int serial = 0;
-  fs::path dir = fs::temp_directory_path() / ("tarvio-bench-collection-" +
-                                              std::to_string(::getpid()) + "-" +
-                                              std::to_string(++serial));
+  fs::path dir =
+      fs::temp_directory_path() /
+      ("tarvio-bench-collection-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
   fs::create_directories(dir);
   return dir;
 }
@@ -57,9 +57,12 @@ class HomeHost {
     if (!ok_) return;
     world_->RunFrames(2, kFrame);
     Game* game = KPBehaviour::GAME.Get();
-    for (const auto& m : game->monsterCollection->collectionMonsters)
-      KPBehaviour::DATAMANAGER->SaveMonster(m->uniqueId, {.level = 4, .levelEvolution = 1,
-                                                          .xp = 0, .hp = 30, .isUnlocked = true});
+    for (const auto& m : game->monsterCollection->collectionMonsters) {
+      const int stage = m->skinEvolution.size() >= 2 ? 1 : 0;
+      KPBehaviour::DATAMANAGER->SaveMonster(
+          m->uniqueId,
+          {.level = 4, .levelEvolution = stage, .xp = 0, .hp = 30, .isUnlocked = true});
+    }
     game->menuHome->selectFirstMonster->ChoseMonster(0);
     world_->RunFrames(2, kFrame);
   }
@@ -100,8 +103,8 @@ BENCHMARK(BM_SwitchMonsterOnStand)->Unit(benchmark::kMicrosecond);
 void BM_AutoplayTwentyLevels(benchmark::State& state) {
   for (auto _ : state) {
     fs::path dir = ScratchDir();
-    std::string cmd = std::string(TARVIO_PROGRAM) + " --headless --autoplay --levels 20 --data-dir " +
-                      dir.string() + " 2>&1";
+    std::string cmd = std::string(TARVIO_PROGRAM) +
+                      " --headless --autoplay --levels 20 --data-dir " + dir.string() + " 2>&1";
     auto start = std::chrono::steady_clock::now();
     FILE* out = ::popen(cmd.c_str(), "r");
     if (!out) {

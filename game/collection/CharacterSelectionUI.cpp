@@ -21,6 +21,7 @@
 #include "platform/camera/VirtualCamera.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tweens.h"
 
 namespace Tarvio {
@@ -30,6 +31,12 @@ namespace {
 constexpr float kButtonGrowSeconds = 0.5f;
 constexpr float kHpSlideSeconds = 0.5f;
 constexpr float kFlashHalfSeconds = 0.25f;
+
+/// The player's body, which stays in the world (hidden) while the home screen shows the stand.
+Engine::Rigidbody* PlayerBody() {
+  Player* player = KPBehaviour::PLAYER.Get();
+  return player ? player->gameObject().GetComponent<Engine::Rigidbody>() : nullptr;
+}
 
 MonsterCollection* Collection() {
   Game* game = KPBehaviour::GAME.Get();
@@ -121,7 +128,8 @@ void CharacterSelectionUI::Init() {
   }
   currentMonster = nullptr;
   shownIndex_ = -1;
-  if (currentMonsterIndex >= 0) SwitchMonster(monstersPos[static_cast<size_t>(currentMonsterIndex)]);
+  if (currentMonsterIndex >= 0)
+    SwitchMonster(monstersPos[static_cast<size_t>(currentMonsterIndex)]);
   if (Cam* rig = CAM.Get())
     if (Engine::VirtualCamera* home = rig->vcamHome.Get()) {
       home->follow(&stand->transform());
@@ -197,6 +205,11 @@ void CharacterSelectionUI::PlayCurrentMonster() {
   Engine::Destroy(&shown->gameObject());
   if (Engine::Transform* stand = _transformTemplateMonster.Get())
     player->transform().position(stand->position());
+  // Placed, not thrown: whatever speed the hidden body had is gone.
+  if (Engine::Rigidbody* body = PlayerBody()) {
+    body->velocity({0, 0, 0});
+    body->angularVelocity({0, 0, 0});
+  }
   player->SwitchMonster(*shown);
   player->HidePlayer(false);
   if (DataManager* data = DATAMANAGER.Get()) data->SetMonsterSelected(shownIndex_);
@@ -235,7 +248,8 @@ void CharacterSelectionUI::ReloadCopiesOf(const Monster& source) {
 
 void CharacterSelectionUI::UpdateUIMonster() {
   Monster* shown = currentMonster.Get();
-  if (!shown) return;
+  // While the evolution plays the screen is hidden and its labels belong to the sequence.
+  if (!shown || isEvolve) return;
   if (Engine::TextBase* name = monsterName.Get()) name->text(shown->monsterName);
   if (Engine::TextBase* lvl = monsterLvl.Get()) lvl->text(std::to_string(shown->level()));
   if (Healthbar* bar = shown->gameObject().GetComponentInChildren<Healthbar>(true))
@@ -246,7 +260,8 @@ void CharacterSelectionUI::UpdateUIMonster() {
   EvolveXP();
   if (!isEvolve)
     if (EggSelectionUI* eggs = eggSelectionUI.Get()) eggs->CheckEggs(shown);
-  if (Engine::Image* lock = imgLockedMonster.Get()) lock->gameObject().SetActive(!shown->isUnlocked);
+  if (Engine::Image* lock = imgLockedMonster.Get())
+    lock->gameObject().SetActive(!shown->isUnlocked);
   if (Engine::GameObject* boost = boostXp.Get()) boost->SetActive(shown->isUnlocked);
 }
 
@@ -436,6 +451,10 @@ Engine::Routine CharacterSelectionUI::EvolveSequence(int index) {
   currentMonster = evolving;
   evolving->LoadMonster();
   Game* game = GAME.Get();
+  // The level map goes dark for the staging; the player's hidden body must not fall meanwhile.
+  Engine::Ref<Engine::Rigidbody> body(PlayerBody());
+  const bool wasKinematic = body && body->isKinematic();
+  if (body) body->isKinematic(true);
   if (Map* map = game ? game->map.Get() : nullptr) map->gameObject().SetActive(false);
   saveScaleToEvolve = copy->transform().localScale();
   copy->transform().localPosition({0, 0, 0});
@@ -452,58 +471,72 @@ Engine::Routine CharacterSelectionUI::EvolveSequence(int index) {
   auto flag = std::make_shared<bool>(false);
   bool& done = *flag;
   Engine::Tweens::ScaleTo(copy->transform(), {0, 0, 0}, 3.0f);
-  Engine::Tweens::LocalRotateBy(copy->transform(), {0, 3600, 0}, 3.0f).OnComplete([flag] { *flag = true; });
-  while (!*flag && ev) co_await Engine::NextFrame{};
-  if (!ev) co_return;
-  const int stage = ev->levelEvolution;
-  if (stage >= 0 && static_cast<size_t>(stage) < ev->skinEvolution.size())
-    if (Engine::GameObject* s = ev->skinEvolution[static_cast<size_t>(stage)].Get())
-      s->SetActive(false);
-  if (static_cast<size_t>(stage) + 1 < ev->skinEvolution.size())
-    if (Engine::GameObject* s = ev->skinEvolution[static_cast<size_t>(stage) + 1].Get())
-      s->SetActive(true);
-  Engine::Transform& t = ev->transform();
-  t.localScale({0, 0, 0});
-  Engine::Tweens::ScaleTo(t, saveScaleToEvolve, 3.0f);
-  PlayEffect("ExplosionEvolution", 0.5f, 1.0f);
-  InvokeCallback(2.5f, [ev] {
-    if (ev) ev->SoundMonster(true, ev->IdNumber);
+  Engine::Tweens::LocalRotateBy(copy->transform(), {0, 3600, 0}, 3.0f).OnComplete([flag] {
+    *flag = true;
   });
-  done = false;
-  Engine::Tweens::LocalRotateBy(t, {0, 3600, 0}, 3.0f).OnComplete([flag] { *flag = true; });
   while (!*flag && ev) co_await Engine::NextFrame{};
-  if (!ev) co_return;
-
-  PlayEffect("EvolutionSuccess", 1.0f, 1.0f);
-  if (const Monster* next = StageMonster(*ev, stage + 1))
-    if (Engine::TextBase* name = monsterName.Get()) name->text(next->monsterName);
-  if (Engine::GameObject* frame = parentMonsterName.Get()) frame->SetActive(true);
-  done = true;
-  if (Engine::TextBase* name = monsterName.Get()) {
-    name->gameObject().SetActive(true);
+  // Should the evolving copy go before its time, the staging still ends and the screen comes
+  // back (without the evolution).
+  const int stage = ev ? ev->levelEvolution : -1;
+  if (ev) {
+    if (stage >= 0 && static_cast<size_t>(stage) < ev->skinEvolution.size())
+      if (Engine::GameObject* s = ev->skinEvolution[static_cast<size_t>(stage)].Get())
+        s->SetActive(false);
+    if (static_cast<size_t>(stage) + 1 < ev->skinEvolution.size())
+      if (Engine::GameObject* s = ev->skinEvolution[static_cast<size_t>(stage) + 1].Get())
+        s->SetActive(true);
+    Engine::Transform& t = ev->transform();
+    t.localScale({0, 0, 0});
+    Engine::Tweens::ScaleTo(t, saveScaleToEvolve, 3.0f);
+    PlayEffect("ExplosionEvolution", 0.5f, 1.0f);
+    InvokeCallback(2.5f, [ev] {
+      if (ev) ev->SoundMonster(true, ev->IdNumber);
+    });
     done = false;
-    name->transform().localScale({0, 0, 0});
-    Engine::Tweens::ScaleTo(name->transform(), {1, 1, 1}, 1.0f).OnComplete([flag] { *flag = true; });
+    Engine::Tweens::LocalRotateBy(t, {0, 3600, 0}, 3.0f).OnComplete([flag] { *flag = true; });
+    while (!*flag && ev) co_await Engine::NextFrame{};
   }
-  while (!*flag) co_await Engine::NextFrame{};
-  BlackScreen();
-  co_await Engine::WaitForRealSeconds{0.15f};
+  if (ev) {
+    PlayEffect("EvolutionSuccess", 1.0f, 1.0f);
+    if (const Monster* next = StageMonster(*ev, stage + 1))
+      if (Engine::TextBase* name = monsterName.Get()) name->text(next->monsterName);
+    if (Engine::GameObject* frame = parentMonsterName.Get()) frame->SetActive(true);
+    done = true;
+    if (Engine::TextBase* name = monsterName.Get()) {
+      name->gameObject().SetActive(true);
+      done = false;
+      name->transform().localScale({0, 0, 0});
+      Engine::Tweens::ScaleTo(name->transform(), {1, 1, 1}, 1.0f).OnComplete([flag] {
+        *flag = true;
+      });
+    }
+    while (!*flag) co_await Engine::NextFrame{};
+    BlackScreen();
+    co_await Engine::WaitForRealSeconds{0.15f};
+  }
 
-  staging->SetActive(false);
+  // What the waits may have outlived is looked up again.
+  staging = mapEvolve.Get();
+  holder =
+      staging && staging->transform().childCount() > 0 ? staging->transform().GetChild(0) : nullptr;
+  collection = Collection();
+  game = GAME.Get();
+  if (staging) staging->SetActive(false);
   if (Cam* rig = CAM.Get()) rig->SwitchCamHome();
   if (ev) ev->Evolve();  // advances and saves the record; the copies take it
   if (Map* map = game ? game->map.Get() : nullptr) map->gameObject().SetActive(true);
+  if (Engine::Rigidbody* b = body.Get()) {
+    b->isKinematic(wasKinematic);
+    b->velocity({0, 0, 0});
+  }
   for (const auto& ref : hideWhenEvolve)
     if (Engine::GameObject* o = ref.Get()) o->SetActive(true);
   isEvolve = false;
   saveScaleToEvolve = {1, 1, 1};
   // The stand shows the evolved monster freshly loaded.
   currentMonster = nullptr;
-  for (auto it = holder->children().rbegin(); it != holder->children().rend();) {
-    Engine::GameObject& child = (*it)->gameObject();
-    ++it;
-    world().DestroyImmediate(&child);
-  }
+  while (holder && holder->childCount() > 0)
+    world().DestroyImmediate(&holder->GetChild(holder->childCount() - 1)->gameObject());
   if (Engine::Transform* stand = _transformTemplateMonster.Get(); stand && stand->childCount() > 0)
     world().DestroyImmediate(&stand->GetChild(0)->gameObject());
   SwitchMonster(index);
@@ -612,9 +645,8 @@ void SelectFirstMonster::ChoseMonster(int index) {
     return;
   }
   data->SetMonsterSelected(index);
-  Engine::GameObject* copy =
-      Engine::Instantiate(tmpl->gameObject(), transform().position(), Engine::Quat::Identity(),
-                          &transform());
+  Engine::GameObject* copy = Engine::Instantiate(tmpl->gameObject(), transform().position(),
+                                                 Engine::Quat::Identity(), &transform());
   if (Monster* starter = copy ? copy->GetComponent<Monster>() : nullptr) {
     starter->LoadRecord();
     starter->EvolveStarter();

@@ -35,7 +35,8 @@ std::vector<Monster*> FollowingEggs() {
 void EggProgress::OnEnable() {
   for (size_t i = 0; i < eggParent.size(); ++i)
     if (Engine::GameObject* o = eggParent[i].Get()) o->SetActive(false);
-  for (const auto* list : {&iconEgg}) for (const auto& r : *list) ShowObject(r.Get(), false);
+  for (const auto* list : {&iconEgg})
+    for (const auto& r : *list) ShowObject(r.Get(), false);
   for (const auto& r : sliderXP) ShowObject(r.Get(), false);
   for (const auto& r : tmpXP) ShowObject(r.Get(), false);
   for (const auto& r : tmpXPAfterCounter) ShowObject(r.Get(), false);

@@ -66,8 +66,8 @@ void EggSelectionUI::ScanEggs() {
 }
 
 void EggSelectionUI::CheckEggs(Monster* shown) {
-  for (const auto* b : {&buyEggButton, &eggButton, &eggButtonUnequip, &trainButton,
-                        &buyMonsterButton, &playButton})
+  for (const auto* b :
+       {&buyEggButton, &eggButton, &eggButtonUnequip, &trainButton, &buyMonsterButton, &playButton})
     Show(*b, false);
   if (!shown) return;
   if (shown->isUnlocked) {
@@ -92,7 +92,8 @@ void EggSelectionUI::EquipEggToPlayer() {
   CharacterSelectionUI* selection = characterSelectionUI.Get();
   Monster* shown = selection ? selection->currentMonster.Get() : nullptr;
   if (!shown || !MonsterCollection::IsEgg(*shown)) return;
-  if (Player* player = Require(PLAYER, "Player", "equipping an egg")) player->AddEggFollower(*shown);
+  if (Player* player = Require(PLAYER, "Player", "equipping an egg"))
+    player->AddEggFollower(*shown);
   selection->UpdateUIMonster();
   UpdateEggCounter();
 }

@@ -91,6 +91,7 @@ void Monster::LoadRecord() {
   xp = saved.xp;
   hp_ = std::max(0, saved.hp);
   isUnlocked = saved.isUnlocked;
+  recordLoaded_ = true;
 }
 
 void Monster::LoadMonster() {
@@ -101,6 +102,7 @@ void Monster::LoadMonster() {
     xp = saved.xp;
     hp(saved.hp);
     isUnlocked = saved.isUnlocked;
+    recordLoaded_ = true;
   }
   xpMax = xpBase * level_;
   SetHPMax();

@@ -78,6 +78,8 @@ class Monster : public KPBehaviour {
   /// have no display of their own.
   void LoadRecord();
   void SaveMonster();
+  /// Whether this copy has read its saved record (LoadMonster or LoadRecord) since it was made.
+  bool recordLoaded() const { return recordLoaded_; }
   virtual void SetHPMax();
   void Damage(int damageTaken);
   /// Runs the death when hp <= 0 and says whether it did.
@@ -128,6 +130,7 @@ class Monster : public KPBehaviour {
   /// The XP rule shared by SetXP and SetXPEgg; false when capped at the evolution level.
   bool GainXP(int amount);
   int hp_ = 0;
+  bool recordLoaded_ = false;
   Engine::Subscription levelUpSubscription_;
 };
 

@@ -84,14 +84,17 @@ void Player::TakeDamage(int spellDamage) {
 }
 
 void Player::SaveCurrentMonster() {
-  if (Monster* monster = currentMonster.Get()) monster->SaveMonster();
+  // A monster that never read its record (the scene's own, hidden at home before it started)
+  // would write a fresh monster over the saved one.
+  if (Monster* monster = currentMonster.Get(); monster && monster->recordLoaded())
+    monster->SaveMonster();
 }
 
 // --- Egg followers -------------------------------------------------------------------------------
 
 void Player::SaveCurrentFollowingEgg() {
   for (const auto& ref : listFollowingEgg)
-    if (Monster* egg = ref.Get()) egg->SaveMonster();
+    if (Monster* egg = ref.Get(); egg && egg->recordLoaded()) egg->SaveMonster();
 }
 
 void Player::SetFollower() {

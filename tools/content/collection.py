@@ -83,7 +83,9 @@ def character_selection(h, p, play_path):
                boostXp=c + "/bBoostXp", evolvePanel=ev, blackScreen="Canvas/BlackScreen",
                mapEvolve="MapEvolve",
                hideWhenEvolve=[p + "/bPlay", c + "/bLeft", c + "/bRight", c + "/bMyMonster",
-                               c + "/bEvolve", c + "/PanelLevel", c + "/EvolvePanel", e,
+                               c + "/bEvolve", c + "/bBoostXp", c + "/PanelLevel",
+                               c + "/EvolvePanel", c + "/Stars", c + "/NameFrame",
+                               c + "/PotionHint", e,
                                p + "/Gold", p + "/Gem", p + "/SliderLevelMap", p + "/bSetting"],
                parentMonsterName=c + "/NameFrame",
                potionsItemsToShop=[c + "/PotionHint"],
@@ -180,6 +182,8 @@ def staging(h):
     evolving monster."""
     return h.obj("MapEvolve", [], [
         h.obj("Pivot", pos=[0, 0.25, 0]),
+        # Where the evolution camera looks: the middle of a full-size monster.
+        h.obj("Focus", pos=[0, 1.2, 0]),
         h.part("Floor", "cylinder", [30, 0.2, 30], [0.16, 0.14, 0.26, 1], pos=[0, -0.1, 0]),
         h.part("Pedestal", "cylinder", [2.6, 0.25, 2.6], [0.85, 0.8, 0.95, 1],
                pos=[0, 0.05, 0]),
@@ -200,16 +204,16 @@ def egg_progress(h, p):
             h.obj("Icon", [h.rt((-370, 0), (110, 130)),
                            h.image([1, 0.95, 0.8, 1], "Sprites/Egg", raycast=False)]),
             h.slider("Bar", r + "/Bar", (40, 0), (560, 56), (0.55, 0.45, 1, 1), value=0),
-            h.obj("Count", [h.rt((-40, -55), (300, 50)), h.text("0", 40, bold=True,
+            h.obj("Count", [h.rt((-110, -52), (300, 50)), h.text("0", 40, bold=True,
                                                                label=True, align=5)]),
-            h.obj("Target", [h.rt((150, -55), (300, 50)), h.text("/0", 40, label=True,
+            h.obj("Target", [h.rt((190, -52), (300, 50)), h.text("/0", 40, label=True,
                                                                 align=3)]),
             h.button("bEvolve", r + "/bEvolve", (40, 0), (420, 120), [0.35, 0.85, 0.45, 1],
                      "HATCH", font=56),
         ], active=False))
     rows_paths = [e + "/Egg%d" % i for i in range(2)]
     return h.obj("EggProgress", [
-        h.rt((0, 1400), (1000, 400), (0.5, 0)),
+        h.rt((0, 960), (1000, 400), (0.5, 0)),
         h.comp("EggProgress", eggParent=rows_paths,
                iconEgg=[r + "/Icon" for r in rows_paths],
                sliderXP=[r + "/Bar" for r in rows_paths],

@@ -1258,7 +1258,7 @@ def cam():
              damping=(0.35, 0.35, 0.35), noise=True),
         vcam("VCamHome", 10, "Player", "Player/CameraTarget", (0, 2.4, 6), fov=45),
         # Frames the evolution staging (its pivot holds the evolving monster).
-        vcam("VCamEvolve", 1, "MapEvolve/Pivot", "MapEvolve/Pivot", (0, 1.6, 4.2), fov=40,
+        vcam("VCamEvolve", 1, "MapEvolve/Pivot", "MapEvolve/Focus", (0, 2.6, 8.5), fov=40,
              blend=0),
         vcam("VCamBoss", 1, "Player", "Player/CameraTarget", (0, 15, -12), damping=(0.5, 0.5, 0.5),
              fov=55, blend=1.2),

@@ -59,8 +59,9 @@ class CollectionTest : public GameWorldTest {
     AdOffers::Use(&ads);
     Frames(1);
   }
-  /// A second launch on the same store.
+  /// The app closes and is launched again on the same store.
   void Restart() {
+    world->SendApplicationQuit();
     world.reset();
     Start();
   }
@@ -202,6 +203,8 @@ TEST_F(CollectionTest, EvolvingOnTheStandSavesOneStageUpAndNoStaleCopyUndoesIt) 
   EXPECT_EQ(sel().currentMonster->monsterName, "Bloomtail");
   EXPECT_FALSE(sel().mapEvolve->activeSelf());
   EXPECT_TRUE(game().map->gameObject().activeSelf());
+  // The hidden player did not fall while the level map was switched off for the staging.
+  EXPECT_GT(player().transform().position().y, -0.5f);
 
   // The app is paused before the next level: the player's copy saves the new record.
   player().OnApplicationPause(true);
@@ -313,8 +316,7 @@ TEST_F(CollectionTest, BuyingAnEggBeforeTheShownMonsterKeepsTheShownOneDesignate
   EXPECT_EQ(game().Currency(), 100);
   EXPECT_TRUE(Saved(kEmberpup).isUnlocked);
   EXPECT_EQ(Saved(kEmberpup).levelEvolution, 0);
-  EXPECT_EQ(sel().monstersPos,
-            (std::vector<int>{kSproutle, kEmberpup, kFrostfang, kSolaris}));
+  EXPECT_EQ(sel().monstersPos, (std::vector<int>{kSproutle, kEmberpup, kFrostfang, kSolaris}));
   // The list grew before the shown monster: Play and Evolve still mean Frostfang.
   EXPECT_EQ(sel().monstersPos[sel().currentMonsterIndex], kFrostfang);
   EXPECT_EQ(eggs().eggPos, (std::vector<int>{kEmberpup}));

@@ -124,8 +124,10 @@ class MenuTest : public ::testing::Test {
     for (AMenu* m : std::initializer_list<AMenu*>{home, inLevel, win, lose})
       m->gameObject().SetActive(true);
     Frames(1);  // enters Home
-    // Made the player's monster after its first frame, so nothing loads it from a save.
+    // Made the player's monster after its first frame; its record is read once, as the game
+    // does before anything saves it, and the fields below are the test's own.
     player->currentMonster = monster;
+    monster->LoadRecord();
     monster->hpMax = 50;
     monster->hp(10);
   }
