@@ -13,7 +13,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/Autoplay.h"
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPManager.h"
@@ -62,7 +62,6 @@ int Run(const Options& opt) {
   Log::Info("Preference store: " + (dataDir / PrefStore::kFileName).string());
 
   Tarvio::Thornbell::ADataManager::Use(prefs.get());
-  Tarvio::RegisterGameComponents();
 
   World world(WorldConfig{opt.seed});
   // Device facts and identifiers, and the desktop stand-ins of the phone SDKs, before the hub:

@@ -19,7 +19,7 @@
 #include "game/combat/Spell.h"
 #include "game/core/DataManager.h"
 #include "game/core/Game.h"
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "game/core/Map.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
@@ -49,7 +49,6 @@ class LevelHost {
     store_ = Engine::PrefStore::Open(dir_ / "prefs.sqlite");
     Thornbell::ADataManager::Use(store_.get());
     Thornbell::ADataManager::SetInt(DataManager::LEVEL, level);
-    RegisterGameComponents();
     world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
     Thornbell::ADataManager::Use(store_.get());
     Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});

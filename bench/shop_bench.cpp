@@ -10,7 +10,7 @@
 
 #include "game/core/DataManager.h"
 #include "game/core/Game.h"
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "game/core/MenuHome.h"
 #include "game/economy/ShopUIHome.h"
 #include "kit/core/ADataManager.h"
@@ -42,7 +42,6 @@ class HomeHost {
                                                              "Sproutle"), true);
     Thornbell::ADataManager::SetInt(DataManager::MonsterKey(DataManager::MONSTER_LEVELEVOLUTION_,
                                                             "Sproutle"), 1);
-    RegisterGameComponents();
     world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
     Thornbell::ADataManager::Use(store_.get());
     Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});

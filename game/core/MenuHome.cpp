@@ -68,9 +68,8 @@ void MenuHome::OnStart() {
   }
   if (Engine::Button* setting = bSetting.Get()) {
     setting->onClick().AddListener([] {
-      Thornbell::KPManager* hub = Require(KPMANAGER, "KPManager", "the settings window");
       // The settings window's Show() is called here once the kit's settings service exists.
-      if (hub && !hub->settingManager())
+      if (Require(KPMANAGER, "KPManager", "the settings window"))
         ReportMissing("KPManager.settingManager", "the settings window");
     });
   }

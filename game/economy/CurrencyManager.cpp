@@ -62,11 +62,11 @@ std::optional<std::string> CurrencyManager::GetCurrencyIcon(CurrencyType type) c
 
 void CurrencyManager::OnCreate() {
   KPBehaviour::OnCreate();
-  Engine::StaticReset::Register(&Instance, [] {
-    Instance = nullptr;
-    onCurrencyValueChange.Clear();
-  });
   if (!Instance) {
+    Engine::StaticReset::Register(&Instance, [] {
+      Instance = nullptr;
+      onCurrencyValueChange.Clear();
+    });
     Instance = this;
   } else {
     Engine::Log::Warning("A singleton can only be instantiated once!");

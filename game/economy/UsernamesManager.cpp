@@ -85,11 +85,11 @@ void UsernamesManager::LoadNames() {
 }
 
 void UsernamesManager::OnCreate() {
-  Engine::StaticReset::Register(&Instance, [] {
-    Instance = nullptr;
-    onPlayerUsernameChange.Clear();
-  });
   if (!Instance) {
+    Engine::StaticReset::Register(&Instance, [] {
+      Instance = nullptr;
+      onPlayerUsernameChange.Clear();
+    });
     Instance = this;
     LoadNames();
   } else {

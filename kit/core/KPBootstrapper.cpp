@@ -5,28 +5,14 @@
 #include "kit/core/KPManager.h"
 #include "kit/sound/SoundManager.h"
 #include "kit/vibration/VibrationManager.h"
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/resources/Resources.h"
 
 namespace Tarvio::Thornbell {
 
-void RegisterKitComponents() {
-  using Engine::ComponentRegistry;
-  ComponentRegistry::Register<KPConfig>();
-  ComponentRegistry::Register<KPManager>();
-  ComponentRegistry::Register<KPDataManager>();
-  ComponentRegistry::Register<SoundManager>();
-  ComponentRegistry::Register<SoundElement>();
-  ComponentRegistry::Register<SoundResourcesManager>();
-  ComponentRegistry::Register<KPAudioPlay>();
-  ComponentRegistry::Register<VibrationManager>();
-}
-
 KPManager* KPBootstrapper::ExecuteKPManager(Engine::World& world) {
   if (KPManager* live = KPManager::instance()) return live;
-  RegisterKitComponents();
   Engine::Resources& resources = Engine::Resources::Of(world);
   Engine::GameObject* hubTemplate = resources.LoadTemplate(KPManager::kTemplatePath);
   if (!hubTemplate) {

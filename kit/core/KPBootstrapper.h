@@ -13,15 +13,11 @@ class KPBootstrapper {
  public:
   KPBootstrapper() = delete;
 
-  /// Registers the kit's component types, then copies the template "KPManager" into `world`,
-  /// unless a hub is already live. The live hub, or null (with an error) when the template is
+  /// Copies the template "KPManager" into `world`, unless a hub is already live. The live hub, or null (with an error) when the template is
   /// missing or broken.
   static KPManager* ExecuteKPManager(Engine::World& world);
   /// The same in the current world.
   static KPManager* ExecuteKPManager();
 };
-
-/// Makes every kit component type known to content files (idempotent).
-void RegisterKitComponents();
 
 }  // namespace Tarvio::Thornbell

@@ -10,7 +10,7 @@ namespace Tarvio::Thornbell {
 
 void KPDataManager::OnCreate() {
   if (KPManager* hub = kpManager())
-    hub->dataManager(this);
+    hub->RegisterService(this);
   else
     Engine::Log::Error("[Thornbell] KPDataManager created before the hub; not registered");
   // The install time: written at the very first start and never again.

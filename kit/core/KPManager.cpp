@@ -51,23 +51,29 @@ const KPSdks& KPManager::sdks() {
   return gSdks;
 }
 
+Engine::Component* KPManager::FindService(const void* type) const {
+  for (const ServiceSlot& slot : services_)
+    if (slot.type == type) return slot.service.Get();
+  return nullptr;
+}
+
+void KPManager::SetService(const void* type, Engine::Component* service) {
+  for (ServiceSlot& slot : services_)
+    if (slot.type == type) {
+      slot.service = service;
+      return;
+    }
+  services_.push_back({type, service});
+}
+
 KPDataManager* KPManager::dataManager() const {
-  return dataManager_.Get();
+  return service<KPDataManager>();
 }
 SoundManager* KPManager::soundManager() const {
-  return soundManager_.Get();
+  return service<SoundManager>();
 }
 VibrationManager* KPManager::vibrationManager() const {
-  return vibrationManager_.Get();
-}
-void KPManager::dataManager(KPDataManager* s) {
-  dataManager_ = s;
-}
-void KPManager::soundManager(SoundManager* s) {
-  soundManager_ = s;
-}
-void KPManager::vibrationManager(VibrationManager* s) {
-  vibrationManager_ = s;
+  return service<VibrationManager>();
 }
 
 void KPManager::VisitFields(Engine::FieldVisitor& v) {

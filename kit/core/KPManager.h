@@ -6,7 +6,13 @@
 // Start-up order: the engine creates an object's components in order before it walks into the
 // children, so the template keeps the KPManager component first on its root object and every
 // service on a child object. The hub is therefore registered before any service looks for it;
-// each service then stores itself in its field of the hub in its own creation step.
+// each service then registers itself with the hub in its own creation step.
+//
+// Adding a service (a component deriving from BaseManager, on its own child of the hub's
+// template): its OnCreate calls `kpManager()->RegisterService(this)`; callers find it with
+// `hub->service<MyService>()` (null until it registers, and again once it is destroyed). A
+// named getter for it, if callers want one, is declared next to soundManager() below and
+// defined in KPManager.cpp as `return service<MyService>();`. Nothing else in the hub changes.
 //
 //   KPBootstrapper::ExecuteKPManager(world);
 //   KPManager::instance()->OnGameStarted(3);
@@ -21,6 +27,7 @@
 #include "kit/core/KPConfig.h"
 #include "platform/core/Event.h"
 #include "platform/core/Json.h"
+#include "platform/core/Object.h"
 
 namespace Tarvio::Engine {
 class AnalyticsSdk;
@@ -32,16 +39,6 @@ namespace Tarvio::Thornbell {
 class KPDataManager;
 class SoundManager;
 class VibrationManager;
-// Services that arrive in later changes; their fields stay null until then.
-class ABTestingManager;
-class AdsManager;
-class AnalyticsManager;
-class SocialManager;
-class I18nManager;
-class MmpManager;
-class PushNotificationManager;
-class RequestManager;
-class SettingManager;
 
 /// The SDK adapters the app installs (not owned; they must outlive their use). Tests install
 /// fakes. Null or empty means the kit sends nothing there.
@@ -77,18 +74,21 @@ class KPManager : public BaseManager {
   /// The level passed to the last accepted OnGameStarted.
   int currentLevel() const { return currentLevel_; }
 
+  // ---- services (see the top of this file) ----
+  /// The live service of type S, or null when none registered or it was destroyed.
+  template <class S>
+  S* service() const {
+    return static_cast<S*>(FindService(&S::kTypeName));
+  }
+  /// Stores `service` as the hub's service of its type, replacing an earlier one. Called by the
+  /// service itself when it is created.
+  template <class S>
+  void RegisterService(S* service) {
+    SetService(&S::kTypeName, service);
+  }
   KPDataManager* dataManager() const;
   SoundManager* soundManager() const;
   VibrationManager* vibrationManager() const;
-  ABTestingManager* abTestingManager() const { return abTestingManager_; }
-  AdsManager* adsManager() const { return adsManager_; }
-  AnalyticsManager* analyticsManager() const { return analyticsManager_; }
-  SocialManager* socialManager() const { return socialManager_; }
-  I18nManager* i18nManager() const { return i18nManager_; }
-  MmpManager* mmpManager() const { return mmpManager_; }
-  PushNotificationManager* pushNotificationManager() const { return pushNotificationManager_; }
-  RequestManager* requestManager() const { return requestManager_; }
-  SettingManager* settingManager() const { return settingManager_; }
 
   int GetPlayerLaunchCount() const;
   bool IsFirstTimeAppLaunched() const;
@@ -119,32 +119,13 @@ class KPManager : public BaseManager {
   void OnDestroy() override;
 
  private:
-  friend class KPDataManager;
-  friend class SoundManager;
-  friend class VibrationManager;
-  friend class ABTestingManager;
-  friend class AdsManager;
-  friend class AnalyticsManager;
-  friend class SocialManager;
-  friend class I18nManager;
-  friend class MmpManager;
-  friend class PushNotificationManager;
-  friend class RequestManager;
-  friend class SettingManager;
-
-  // Service registration, for the services themselves.
-  void dataManager(KPDataManager* s);
-  void soundManager(SoundManager* s);
-  void vibrationManager(VibrationManager* s);
-  void abTestingManager(ABTestingManager* s) { abTestingManager_ = s; }
-  void adsManager(AdsManager* s) { adsManager_ = s; }
-  void analyticsManager(AnalyticsManager* s) { analyticsManager_ = s; }
-  void socialManager(SocialManager* s) { socialManager_ = s; }
-  void i18nManager(I18nManager* s) { i18nManager_ = s; }
-  void mmpManager(MmpManager* s) { mmpManager_ = s; }
-  void pushNotificationManager(PushNotificationManager* s) { pushNotificationManager_ = s; }
-  void requestManager(RequestManager* s) { requestManager_ = s; }
-  void settingManager(SettingManager* s) { settingManager_ = s; }
+  // A service's slot is keyed by the address of its type's kTypeName, one per type.
+  struct ServiceSlot {
+    const void* type;
+    Engine::Ref<Engine::Component> service;
+  };
+  Engine::Component* FindService(const void* type) const;
+  void SetService(const void* type, Engine::Component* service);
 
   void CheckMmpLaunchCountEvent();
 
@@ -152,18 +133,7 @@ class KPManager : public BaseManager {
   bool hasGameStarted_ = false;
   int currentLevel_ = 0;
 
-  Engine::Ref<KPDataManager> dataManager_;
-  Engine::Ref<SoundManager> soundManager_;
-  Engine::Ref<VibrationManager> vibrationManager_;
-  ABTestingManager* abTestingManager_ = nullptr;
-  AdsManager* adsManager_ = nullptr;
-  AnalyticsManager* analyticsManager_ = nullptr;
-  SocialManager* socialManager_ = nullptr;
-  I18nManager* i18nManager_ = nullptr;
-  MmpManager* mmpManager_ = nullptr;
-  PushNotificationManager* pushNotificationManager_ = nullptr;
-  RequestManager* requestManager_ = nullptr;
-  SettingManager* settingManager_ = nullptr;
+  std::vector<ServiceSlot> services_;  // in registration order
 
   Engine::Event<> onMmpsInit_;
   Engine::Subscription mmpLaunchSubscription_;

@@ -45,7 +45,7 @@ void SoundResourcesManager::OnCreate() {
 
 void SoundManager::OnCreate() {
   if (KPManager* hub = kpManager())
-    hub->soundManager(this);
+    hub->RegisterService(this);
   else
     Log::Error("[Thornbell] SoundManager created before the hub; not registered");
   Engine::GameObject* rc =

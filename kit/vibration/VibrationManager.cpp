@@ -13,7 +13,7 @@ using Engine::HapticPreset;
 
 void VibrationManager::OnCreate() {
   if (KPManager* hub = kpManager())
-    hub->vibrationManager(this);
+    hub->RegisterService(this);
   else
     Engine::Log::Error("[Thornbell] VibrationManager created before the hub; not registered");
 }

@@ -3,22 +3,13 @@
 #include <algorithm>
 
 #include "platform/anim/Animator.h"
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/resources/Resources.h"
 
 namespace Tarvio::Engine {
 
-void RegisterAnimComponents() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  ComponentRegistry::Register<Animator>();
-}
-
 Animators& Animators::Of(World& world) {
-  RegisterAnimComponents();
   return world.GetOrAddSystem<Animators>(world);
 }
 

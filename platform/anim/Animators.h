@@ -18,9 +18,6 @@ namespace Tarvio::Engine {
 class Animator;
 class World;
 
-/// Registers Animator with the ComponentRegistry (once), so content can name it.
-void RegisterAnimComponents();
-
 class Animators final : public WorldSystem {
  public:
   explicit Animators(World& world) : world_(world) {}

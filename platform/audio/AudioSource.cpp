@@ -4,21 +4,11 @@
 #include <cmath>
 
 #include "platform/audio/Audio.h"
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 namespace Tarvio::Engine {
-
-namespace {
-// Content names these types ("type": "AudioSource"); any program that plays sound links this.
-const bool registered = [] {
-  ComponentRegistry::Register<AudioSource>();
-  ComponentRegistry::Register<AudioListener>();
-  return true;
-}();
-}  // namespace
 
 // ---- curves ---------------------------------------------------------------------------------
 

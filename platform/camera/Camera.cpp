@@ -5,7 +5,6 @@
 
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 
@@ -151,17 +150,7 @@ void Camera::OnDisable() {
   CameraRegistry::Of(world()).Remove(this);
 }
 
-void RegisterCameraComponents() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  ComponentRegistry::Register<Camera>();
-  ComponentRegistry::Register<VirtualCamera>();
-  ComponentRegistry::Register<CameraBrain>();
-}
-
 CameraRegistry& CameraRegistry::Of(World& world) {
-  RegisterCameraComponents();
   return world.GetOrAddSystem<CameraRegistry>();
 }
 

@@ -105,10 +105,6 @@ class Camera : public Component {
   Color backgroundColor_{0.19f, 0.3f, 0.47f, 1.0f};
 };
 
-/// Registers Camera, VirtualCamera and CameraBrain with the ComponentRegistry (once), so content
-/// can name them.
-void RegisterCameraComponents();
-
 /// The cameras and screen size of one world; reached through the Camera statics.
 class CameraRegistry final : public WorldSystem {
  public:

@@ -156,7 +156,6 @@ void VirtualCamera::OnDisable() {
 // ---- VirtualCameras ---------------------------------------------------------------------------
 
 VirtualCameras& VirtualCameras::Of(World& world) {
-  RegisterCameraComponents();
   return world.GetOrAddSystem<VirtualCameras>();
 }
 

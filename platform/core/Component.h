@@ -90,6 +90,10 @@ class Component : public Object {
 };
 
 namespace detail {
+/// Adds a concrete type to the registry of types content files may name. Called by
+/// TARVIO_COMPONENT during static initialisation; always true.
+bool RegisterComponentType(std::string_view name, Component* (*make)());
+
 // The phases whose hook types (those of &Type::OnFixedUpdate and the like) are no longer
 // Component's own: the type, or a base between, overrides them.
 template <class Fixed, class Update, class Late>
@@ -101,11 +105,18 @@ constexpr uint8_t OverriddenPhases() {
 }
 }  // namespace detail
 
-/// Declares the boilerplate of a concrete component type: its type name, its factory and the
-/// per-frame hooks it overrides.
+/// Declares the boilerplate of a concrete component type: its type name, its factory, the
+/// per-frame hooks it overrides, and its entry in the ComponentRegistry. This line is all a new
+/// type needs to be named by content files: it registers itself when the program starts (the
+/// layers are linked whole, so a type only content names is never left out).
 #define TARVIO_COMPONENT(Type)                                                       \
  public:                                                                             \
   static constexpr std::string_view kTypeName = #Type;                               \
+  static ::Tarvio::Engine::Component* NewOfType() {                                  \
+    return new Type();                                                               \
+  }                                                                                  \
+  static inline const bool kTypeRegistered =                                         \
+      ::Tarvio::Engine::detail::RegisterComponentType(kTypeName, &Type::NewOfType);  \
   std::string_view TypeName() const override {                                       \
     return kTypeName;                                                                \
   }                                                                                  \

@@ -23,6 +23,13 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view name) {
   return it == Types().end() ? nullptr : it->second();
 }
 
+namespace detail {
+bool RegisterComponentType(std::string_view name, Component* (*make)()) {
+  ComponentRegistry::Register(name, [make] { return std::unique_ptr<Component>(make()); });
+  return true;
+}
+}  // namespace detail
+
 bool ComponentRegistry::Has(std::string_view name) {
   return Types().count(name) > 0;
 }

@@ -73,6 +73,7 @@ bool Component::isActiveAndEnabled() const {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
+  World::Scope scope(world());
   if (destroyed_ || !gameObject_->activeInHierarchy()) {
     Log::Warning("Routine '" + std::string(TypeName()) +
                  "' couldn't be started because the game object '" + gameObject_->name() +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/World.h"
 
 namespace Tarvio::Engine {
@@ -99,7 +100,7 @@ Quat Random::rotationUniform() {
 
 Random& Random::Current() {
   World* w = World::Current();
-  assert(w && "no world");
+  TARVIO_ASSERT(w, "the clocks and the random source are read without a world");
   return w->random();
 }
 

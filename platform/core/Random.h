@@ -26,7 +26,7 @@ class Random {
   /// A rotation drawn uniformly over all orientations.
   Quat rotationUniform();
 
-  /// The current world's source, for game code.
+  /// The current world's source (inside a component's callbacks, its own world's), for game code.
   static Random& Current();
 
  private:

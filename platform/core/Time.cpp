@@ -1,7 +1,6 @@
 #include "platform/core/Time.h"
 
-#include <cassert>
-
+#include "platform/core/Assert.h"
 #include "platform/core/World.h"
 
 namespace Tarvio::Engine {
@@ -9,7 +8,7 @@ namespace Tarvio::Engine {
 namespace {
 TimeState& T() {
   World* w = World::Current();
-  assert(w && "no world");
+  TARVIO_ASSERT(w, "the clocks and the random source are read without a world");
   return w->time();
 }
 }  // namespace

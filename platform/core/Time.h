@@ -20,7 +20,8 @@ struct TimeState {
   double accumulator = 0;  // game time not yet consumed by fixed steps
 };
 
-/// Read access to the clocks of the current world, for game code.
+/// The clocks of the current world (World::Current: inside a component's callbacks, its own
+/// world), for game code.
 class Time {
  public:
   static float deltaTime();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/StaticReset.h"
 
@@ -15,13 +16,25 @@ std::vector<World*>& LiveWorlds() {
   static auto* worlds = new std::vector<World*>();
   return *worlds;
 }
+
+// The world whose callbacks run on this thread, innermost first (see World::Scope).
+thread_local World* tCurrent = nullptr;
 }  // namespace
+
+World::Scope::Scope(World& world) : previous_(tCurrent) {
+  tCurrent = &world;
+}
+
+World::Scope::~Scope() {
+  tCurrent = previous_;
+}
 
 World::World(WorldConfig config) : random_(config.seed), routines_(time_) {
   LiveWorlds().push_back(this);
 }
 
 World::~World() {
+  Scope scope(*this);
   // Scene objects go the usual way (OnDisable, OnDestroy); templates get no calls.
   while (!sceneRoots_.empty()) DestroyObjectNow(sceneRoots_.back()->gameObject());
   while (!templateRoots_.empty()) DestroyObjectNow(templateRoots_.back()->gameObject());
@@ -31,11 +44,12 @@ World::~World() {
   while (!systems_.empty()) systems_.pop_back();
   for (GameObject* go : objects_) delete go;  // stragglers created during teardown
   objects_.clear();
-  StaticReset::RunAll();
+  StaticReset::RunFor(*this, LiveWorlds().size() == 1);
   std::erase(LiveWorlds(), this);
 }
 
 World* World::Current() {
+  if (tCurrent) return tCurrent;
   return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
@@ -56,6 +70,8 @@ Transform* World::UsableParent(Transform* parent, std::string_view what, const s
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
+  TARVIO_ASSERT(!parent || &parent->gameObject().world() == this,
+                "CreateObject: the parent belongs to another world");
   parent = UsableParent(parent, "CreateObject", name);
   bool isTemplate = parent && parent->gameObject().isTemplate();
   GameObject* go = NewObject(std::move(name), isTemplate);
@@ -89,6 +105,8 @@ void World::DetachFromParent(GameObject& go) {
 
 void World::Reparent(Transform& child, Transform* newParent, bool worldPositionStays) {
   GameObject& go = child.gameObject();
+  TARVIO_ASSERT(!newParent || &newParent->gameObject().world() == this,
+                "SetParent: the new parent belongs to another world");
   if (go.destroyed_) return;
   if (newParent == child.parent_) return;
   if (newParent && newParent->IsChildOf(child)) {
@@ -131,6 +149,7 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
 
 void World::RefreshActivation(GameObject& root) {
   if (root.template_) return;
+  Scope scope(*this);
   RefreshTree(root, root.activeInHierarchy());
 }
 
@@ -165,6 +184,7 @@ void World::RefreshTree(GameObject& go, bool active) {
 
 void World::RefreshComponent(Component& c, bool objectActive) {
   if (c.destroyed_ || c.gameObject_->template_) return;
+  Scope scope(*this);
   if (objectActive && !c.created_) {
     c.created_ = true;
     uint64_t epoch = activationEpoch_;
@@ -193,6 +213,7 @@ void Append(std::vector<Component*>& items, Component& c, int& index) {
 }  // namespace
 
 void World::AddToLists(Component& c) {
+  TARVIO_ASSERT(c.listIndex_ < 0, "a component went live twice without leaving in between");
   if (!c.started_) {
     Append(pendingStart_.items, c, c.listIndex_);
     return;
@@ -261,6 +282,7 @@ void World::RunPendingStarts() {
     if (!c) continue;
     pendingStart_.items[i] = nullptr;
     ++pendingStart_.holes;
+    TARVIO_ASSERT(!c->started_, "a component was queued for a second OnStart");
     c->started_ = true;
     AddToLists(*c);
     c->OnStart();
@@ -272,6 +294,7 @@ void World::RunPendingStarts() {
 // ---- frame loop -----------------------------------------------------------------------------
 
 void World::Step(double realDt) {
+  Scope scope(*this);
   if (realDt < 0) realDt = 0;
   TimeState& t = time_;
   ++t.frameCount;
@@ -342,10 +365,12 @@ void World::ForEachLiveOrPending(F&& f) {
 }
 
 void World::SendApplicationPause(bool paused) {
+  Scope scope(*this);
   ForEachLiveOrPending([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void World::SendApplicationQuit() {
+  Scope scope(*this);
   ForEachLiveOrPending([](Component& c) { c.OnApplicationQuit(); });
 }
 
@@ -353,19 +378,24 @@ void World::SendApplicationQuit() {
 
 void World::Destroy(GameObject* go, float delay) {
   if (!go || go->destroyed_) return;
+  TARVIO_ASSERT(go->world_ == this, "Destroy: the object belongs to another world");
   destroyQueue_.push_back({go->handle(), time_.time + std::max(0.0f, delay)});
 }
 
 void World::Destroy(Component* c, float delay) {
   if (!c || c->destroyed_) return;
+  TARVIO_ASSERT(&c->world() == this, "Destroy: the component belongs to another world");
   destroyQueue_.push_back({c->handle(), time_.time + std::max(0.0f, delay)});
 }
 
 void World::DestroyImmediate(GameObject* go) {
+  TARVIO_ASSERT(!go || go->world_ == this, "DestroyImmediate: the object belongs to another world");
   if (go && !go->destroyed_) DestroyObjectNow(*go);
 }
 
 void World::DestroyImmediate(Component* c) {
+  TARVIO_ASSERT(!c || &c->world() == this,
+                "DestroyImmediate: the component belongs to another world");
   if (c && !c->destroyed_) DestroyComponentNow(*c);
 }
 
@@ -388,6 +418,7 @@ void World::RunDueDestroys() {
 
 void World::DestroyObjectNow(GameObject& root) {
   if (root.destroyed_) return;
+  Scope scope(*this);
   // The tree goes on the walk stack; callbacks that walk or destroy other trees push above it.
   const size_t base = walkScratch_.size();
   auto collect = [&](auto& self, GameObject& go) -> void {
@@ -454,6 +485,7 @@ void World::DestroyObjectNow(GameObject& root) {
 
 void World::DestroyComponentNow(Component& c) {
   if (c.destroyed_) return;
+  Scope scope(*this);
   ++structureEpoch_;
   if (c.live_) {
     c.live_ = false;

@@ -28,13 +28,29 @@ class World {
  public:
   explicit World(WorldConfig config = {});
   /// Destroys every object (OnDisable/OnDestroy), ends the routines and systems, and resets
-  /// the statics registered by higher layers.
+  /// the statics this world installed (see StaticReset).
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  /// The most recently created world still alive.
+  /// The world whose objects are being called back: Step, the lifecycle calls of creation,
+  /// activation and destruction, routines, pause, quit and teardown make their world current
+  /// while they run, so Time, Random and the statics a component installs resolve through the
+  /// component's own world even while other worlds live. Outside any of them, the most recently
+  /// created world still alive; null when there is none.
   static World* Current();
+
+  /// Makes `world` current for the life of the scope; scopes nest.
+  class Scope {
+   public:
+    explicit Scope(World& world);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    World* previous_;
+  };
 
   // ---- objects ----
   /// A new active object in the scene (or under `parent`, which may be a template's object).

@@ -22,12 +22,6 @@ struct State {
 
 State& Shared() {
   static State state;
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    // A finger left down by one world must not hold the pointer of the next.
-    StaticReset::Register(&state, [] { state.primaryFinger.reset(); });
-  }
   return state;
 }
 
@@ -172,7 +166,11 @@ int Translate(const void* sdlEvent, Input& input) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      if (e.type == SDL_FINGERDOWN && !s.primaryFinger) s.primaryFinger = e.tfinger.fingerId;
+      if (e.type == SDL_FINGERDOWN && !s.primaryFinger) {
+        s.primaryFinger = e.tfinger.fingerId;
+        // A finger left down by one world must not hold the pointer of the next.
+        StaticReset::Register(&s.primaryFinger, [&s] { s.primaryFinger.reset(); });
+      }
       if (!s.primaryFinger || *s.primaryFinger != e.tfinger.fingerId) return 0;
       Vec2 size = input.screenSize();
       Vec2 p{e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y};

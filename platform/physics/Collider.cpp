@@ -15,8 +15,6 @@ namespace {
 float MaxAbs(float a, float b) {
   return std::max(std::fabs(a), std::fabs(b));
 }
-// Types named in content files exist as soon as any collider code is linked in.
-const bool kRegistered = (Physics::RegisterComponents(), true);
 }  // namespace
 
 void Collider::layer(int value) {
@@ -46,7 +44,6 @@ void Collider::VisitFields(FieldVisitor& v) {
 }
 
 void Collider::OnEnable() {
-  (void)kRegistered;
   Physics::Of(world()).AddCollider(*this);
 }
 

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <string>
 
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -53,7 +52,6 @@ Index TakeSlot(std::vector<Slot>& slots, std::vector<Index>& spare) {
 
 Physics::Physics(World& world) : world_(world), solids_(std::make_unique<SolidWorld>()) {
   std::fill(std::begin(layerMasks_), std::end(layerMasks_), kAllLayers);
-  RegisterComponents();
 }
 
 Physics::~Physics() {
@@ -72,14 +70,6 @@ Physics::~Physics() {
 
 Physics& Physics::Of(World& world) {
   return world.GetOrAddSystem<Physics>(world);
-}
-
-void Physics::RegisterComponents() {
-  if (ComponentRegistry::Has(Rigidbody::kTypeName)) return;
-  ComponentRegistry::Register<SphereCollider>();
-  ComponentRegistry::Register<BoxCollider>();
-  ComponentRegistry::Register<CapsuleCollider>();
-  ComponentRegistry::Register<Rigidbody>();
 }
 
 void Physics::gravity(Vec3 value) {

@@ -48,8 +48,6 @@ class Physics final : public WorldSystem {
 
   /// The world's physics, added on first use.
   static Physics& Of(World& world);
-  /// Registers the collider and rigid body types for content files; safe to call repeatedly.
-  static void RegisterComponents();
 
   /// Metres per second²; default (0, -9.81, 0).
   Vec3 gravity() const { return gravity_; }

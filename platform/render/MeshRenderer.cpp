@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/World.h"
 
 namespace Tarvio::Engine {
@@ -95,11 +94,6 @@ void TextMesh::OnDisable() {
 
 RenderList& RenderList::Of(World& world) {
   return world.GetOrAddSystem<RenderList>();
-}
-
-void RegisterRenderComponents() {
-  ComponentRegistry::Register<MeshRenderer>();
-  ComponentRegistry::Register<TextMesh>();
 }
 
 }  // namespace Tarvio::Engine

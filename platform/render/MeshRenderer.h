@@ -112,6 +112,4 @@ class RenderList final : public WorldSystem {
   std::vector<TextMesh*> texts_;
 };
 
-void RegisterRenderComponents();
-
 }  // namespace Tarvio::Engine

@@ -2,7 +2,6 @@
 
 #include <GLES3/gl3.h>
 #include <SDL.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
@@ -784,6 +783,14 @@ void Renderer::UploadDynamic() {
 }
 
 void Renderer::Submit() {
+  SubmitScene();
+  SubmitWorldUi();
+  SubmitScreenUi();
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::SubmitScene() {
   Gpu& g = *gpu_;
   glViewport(0, 0, width_, height_);
   Color bg = scene_.hasCamera ? scene_.clearColor : Color{0.08f, 0.08f, 0.1f, 1};
@@ -865,7 +872,10 @@ void Renderer::Submit() {
     }
     glBindVertexArray(0);
   }
+}
 
+void Renderer::BindUiPipeline() {
+  Gpu& g = *gpu_;
   glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_BLEND);
@@ -874,6 +884,11 @@ void Renderer::Submit() {
   glUniform1i(g.uAtlas, 0);
   glBindTexture(GL_TEXTURE_2D, g.atlas);
   glBindVertexArray(g.uiVao);
+}
+
+void Renderer::SubmitWorldUi() {
+  Gpu& g = *gpu_;
+  BindUiPipeline();
   if (!worldUi_.indices.empty() && scene_.hasCamera) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -883,6 +898,10 @@ void Renderer::Submit() {
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(worldUi_.indices.size() / 3);
   }
+}
+
+void Renderer::SubmitScreenUi() {
+  Gpu& g = *gpu_;
   if (!overlayUi_.indices.empty()) {
     glDisable(GL_DEPTH_TEST);
     Mat4 screen = ScreenMatrix(width_, height_);
@@ -892,17 +911,9 @@ void Renderer::Submit() {
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int>(overlayUi_.indices.size() / 3);
   }
-  glBindVertexArray(0);
-  glDepthMask(GL_TRUE);
 }
 
 // ---- read-back ------------------------------------------------------------------------------
-
-Color RenderedImage::At(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return Color::Black();
-  const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-  return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
-}
 
 RenderedImage Renderer::ReadPixels() {
   RenderedImage img;
@@ -915,31 +926,6 @@ RenderedImage Renderer::ReadPixels() {
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
   gpu_->CheckErrors("while reading the frame back");
   return img;
-}
-
-bool Renderer::Screenshot(const std::filesystem::path& file) {
-  RenderedImage img = ReadPixels();
-  if (img.width == 0) {
-    Log::Error("Screenshot failed: " + file.string() + ": no renderer");
-    return false;
-  }
-  // PNG rows run top-down; the picture is opaque whatever the blending left in alpha.
-  std::vector<uint8_t> rows(img.pixels.size());
-  size_t stride = static_cast<size_t>(img.width) * 4;
-  for (int y = 0; y < img.height; ++y) {
-    uint8_t* dst = &rows[static_cast<size_t>(img.height - 1 - y) * stride];
-    std::memcpy(dst, &img.pixels[static_cast<size_t>(y) * stride], stride);
-    for (size_t x = 3; x < stride; x += 4) dst[x] = 255;
-  }
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (!stbi_write_png(file.string().c_str(), img.width, img.height, 4, rows.data(),
-                      static_cast<int>(stride))) {
-    Log::Error("Screenshot failed: " + file.string() + ": cannot be written");
-    return false;
-  }
-  Log::Info("Screenshot: " + file.string());
-  return true;
 }
 
 }  // namespace Tarvio::Engine

@@ -113,7 +113,13 @@ class Renderer final : public WorldSystem {
   void AddAdOverlay(const AdOverlayState& o);
   void AddFrameCounter();
   void UploadDynamic();
+  /// The frame's draw calls, pass by pass: the scene's meshes (opaque, shadows, transparent),
+  /// then world-space UI over them, then screen-space UI, the ad overlay and the counter on top.
   void Submit();
+  void SubmitScene();
+  void BindUiPipeline();
+  void SubmitWorldUi();
+  void SubmitScreenUi();
   const SpriteRegion& SpriteFor(std::string_view name);
   Font* FontFor(const std::string& name);
   void Text(UiMesh& mesh, const UiPlane& plane, const std::string& text, float size, Color color,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -20,28 +19,7 @@
 
 namespace Tarvio::Engine {
 
-void RegisterUiComponents() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  ComponentRegistry::Register<RectTransform>();
-  ComponentRegistry::Register<Canvas>();
-  ComponentRegistry::Register<CanvasScaler>();
-  ComponentRegistry::Register<Image>();
-  ComponentRegistry::Register<Text>();
-  ComponentRegistry::Register<TextLabel>();
-  ComponentRegistry::Register<Button>();
-  ComponentRegistry::Register<Slider>();
-  ComponentRegistry::Register<Toggle>();
-  ComponentRegistry::Register<ToggleGroup>();
-  ComponentRegistry::Register<Dropdown>();
-  ComponentRegistry::Register<InputField>();
-  ComponentRegistry::Register<HorizontalLayoutGroup>();
-  ComponentRegistry::Register<Joystick>();
-}
-
 UiSystem& UiSystem::Of(World& world) {
-  RegisterUiComponents();
   Input::Of(world);  // first, so its frame update runs before ours
   return world.GetOrAddSystem<UiSystem>(world);
 }

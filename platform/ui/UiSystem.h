@@ -66,10 +66,6 @@ struct UiDrawItem {
   std::string_view optionText;
 };
 
-/// Registers every UI component type with the ComponentRegistry (once), so content can name them.
-/// UiSystem::Of runs it; a program that loads UI templates before touching the UI calls it first.
-void RegisterUiComponents();
-
 class UiSystem final : public WorldSystem {
  public:
   explicit UiSystem(World& world) : world_(&world) {}

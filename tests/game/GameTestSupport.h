@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "game/core/KPBehaviour.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
@@ -30,6 +30,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/resources/Resources.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/Wav.h"
 
 namespace Tarvio::testing {
 
@@ -46,24 +47,8 @@ class ResetProbe : public KPBehaviour {
 
 /// A 0.1 s silent 16-bit mono WAV file.
 inline void WriteSilentWav(const fs::path& file) {
-  const uint32_t rate = 8000, samples = 800, dataBytes = samples * 2;
-  std::ofstream out(file, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + dataBytes);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out.write("data", 4);
-  u32(dataBytes);
-  std::vector<char> zeros(dataBytes, 0);
-  out.write(zeros.data(), dataBytes);
+  Tarvio::Testing::WriteWav(
+      file, {.rate = 8000, .frames = 800, .sound = Tarvio::Testing::WavSound::Silence});
 }
 
 /// A store in its own folder, installed for ADataManager for the object's lifetime.
@@ -97,7 +82,6 @@ class GameWorldTest : public ::testing::Test {
   /// A world on the test assets with silent audio and the kit's hub, but no scene.
   void StartWorldWithHub() {
     PrepareAssets();
-    RegisterGameComponents();
     world = std::make_unique<Engine::World>();
     // A world's teardown takes the store away with the kit's other statics.
     Thornbell::ADataManager::Use(store.store.get());

@@ -43,7 +43,7 @@ TEST_F(KPManagerTest, StartUpRegistersTheHubThenItsServicesAndCountsTheLaunch) {
   EXPECT_NE(hub->dataManager(), nullptr);
   EXPECT_NE(hub->soundManager(), nullptr);
   EXPECT_NE(hub->vibrationManager(), nullptr);
-  EXPECT_EQ(hub->adsManager(), nullptr) << "later services stay empty";
+  EXPECT_EQ(hub->service<HubProbe>(), nullptr) << "a service that never registered stays empty";
   ASSERT_NE(hub->kpConfig(), nullptr);
   EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "[Thornbell] KPManager : Initialize !"));
   for (const auto& line : log.lines()) EXPECT_NE(line.level, Engine::LogLevel::Error) << line.text;
@@ -71,6 +71,22 @@ TEST_F(KPManagerTest, ServicesOnTheHubsTemplateFindTheHubWhenCreated) {
   Boot(0);
   HubProbe::seen = nullptr;
   EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+}
+
+TEST_F(KPManagerTest, AServiceSlotHoldsTheLatestRegistrationAndReadsNullOnceItIsGone) {
+  KPManager* hub = Boot();
+  ASSERT_NE(hub, nullptr);
+  SoundManager* shipped = hub->soundManager();
+  ASSERT_NE(shipped, nullptr);
+  auto* first = world().CreateObject("First")->AddComponent<HubProbe>();
+  auto* second = world().CreateObject("Second")->AddComponent<HubProbe>();
+  hub->RegisterService(first);
+  EXPECT_EQ(hub->service<HubProbe>(), first);
+  hub->RegisterService(second);  // replaces, in the same slot
+  EXPECT_EQ(hub->service<HubProbe>(), second);
+  world().DestroyImmediate(&second->gameObject());
+  EXPECT_EQ(hub->service<HubProbe>(), nullptr) << "a handle, not a dangling pointer";
+  EXPECT_EQ(hub->soundManager(), shipped) << "other slots are untouched";
 }
 
 TEST_F(KPManagerTest, OnlyADestructionWhileRunningReleasesAService) {

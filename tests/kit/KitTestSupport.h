@@ -25,38 +25,19 @@
 #include "platform/haptics/Haptics.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/resources/Resources.h"
-#include "platform/sdk/analytics/FakeAnalyticsSdk.h"
-#include "platform/sdk/attribution/FakeAttributionSdk.h"
+#include "tests/support/Wav.h"
+#include "tests/support/FakeAnalyticsSdk.h"
+#include "tests/support/FakeAttributionSdk.h"
 
 namespace Tarvio::Thornbell::testing {
 
 namespace fs = std::filesystem;
 
-/// A 16-bit mono 22,050 Hz WAV of a short tone.
-inline void WriteWav(const fs::path& file, float seconds = 0.1f, float hz = 440.0f) {
-  const int rate = 22050;
-  const int frames = static_cast<int>(seconds * rate);
-  std::vector<int16_t> samples(frames);
-  for (int i = 0; i < frames; ++i)
-    samples[i] = static_cast<int16_t>(8000 * std::sin(6.2831853f * hz * float(i) / float(rate)));
-  auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<char*>(&v), 4); };
-  auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<char*>(&v), 2); };
-  fs::create_directories(file.parent_path());
-  std::ofstream o(file, std::ios::binary);
-  const uint32_t bytes = static_cast<uint32_t>(frames * 2);
-  o.write("RIFF", 4);
-  u32(o, 36 + bytes);
-  o.write("WAVEfmt ", 8);
-  u32(o, 16);
-  u16(o, 1);
-  u16(o, 1);
-  u32(o, rate);
-  u32(o, rate * 2);
-  u16(o, 2);
-  u16(o, 16);
-  o.write("data", 4);
-  u32(o, bytes);
-  o.write(reinterpret_cast<const char*>(samples.data()), bytes);
+/// The kit's test clips: 16-bit mono 22,050 Hz tones, 0.1 s unless told.
+inline Tarvio::Testing::WavSpec Tone(float seconds = 0.1f, float hz = 440.0f) {
+  return {.frames = static_cast<uint32_t>(seconds * 22050),
+          .sound = Tarvio::Testing::WavSound::Tone,
+          .toneHz = hz};
 }
 
 inline void WriteFile(const fs::path& file, const std::string& text) {
@@ -77,8 +58,8 @@ class KitTest : public ::testing::Test {
     for (const char* f : {"KPManager.json", "KPConfigData.json", "Kit/SoundElement.json"})
       fs::copy_file(shipped / f, assets() / f);
     for (const char* clip : {"Win", "Lose", "Coin", "Punch1"})
-      WriteWav(assets() / "Sounds/Effects" / (std::string(clip) + ".wav"));
-    WriteWav(assets() / "Sounds/Musics/Theme.wav", 0.5f, 220.0f);
+      Tarvio::Testing::WriteWav(assets() / "Sounds/Effects" / (std::string(clip) + ".wav"), Tone());
+    Tarvio::Testing::WriteWav(assets() / "Sounds/Musics/Theme.wav", Tone(0.5f, 220.0f));
     OpenStore();
   }
 

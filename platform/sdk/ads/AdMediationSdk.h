@@ -1,7 +1,7 @@
 #pragma once
 // The ad mediation SDK as the kit's ads service sees it: set-up, interstitial, rewarded and
 // banner ads keyed by ad unit identifier, the consent flow and per-impression ad information.
-// The desktop build uses AdMediationSimulator; tests use FakeAdMediationSdk.
+// The desktop build uses AdMediationSimulator; tests use FakeAdMediationSdk (tests/support/).
 //
 // Every event is delivered on the main thread from the SDK's Update (or, for the fake, when the
 // test fires it), never from inside the call that caused it. Subscribing:

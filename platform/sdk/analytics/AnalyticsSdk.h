@@ -1,6 +1,6 @@
 #pragma once
 // The analytics SDK as the kit sees it: named events with text and number parameters. The
-// desktop build writes them to a file (AnalyticsSimulator); tests use FakeAnalyticsSdk.
+// desktop build writes them to a file (AnalyticsSimulator); tests use FakeAnalyticsSdk (tests/support/).
 
 #include <concepts>
 #include <cstdint>

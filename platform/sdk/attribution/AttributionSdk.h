@@ -1,6 +1,6 @@
 #pragma once
 // The attribution (mobile measurement) SDK as the kit sees it. The desktop build uses
-// AttributionSimulator; tests use FakeAttributionSdk.
+// AttributionSimulator; tests use FakeAttributionSdk (tests/support/).
 //
 // Usage, in the order the kit's attribution service runs it:
 //   if (sdk.Initialize(apiKey)) {

@@ -1,7 +1,7 @@
 #pragma once
 // The social SDK as the kit sees it: initialise (with the app identifier from the SDK's own
 // settings), tell whether it is initialised, report app activations. The desktop build uses
-// SocialSimulator; tests use FakeSocialSdk.
+// SocialSimulator; tests use FakeSocialSdk (tests/support/).
 
 #include <functional>
 

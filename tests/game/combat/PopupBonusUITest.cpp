@@ -18,39 +18,19 @@
 #include "game/core/PlayerUI.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "tests/support/ScriptedAds.h"
 
 namespace Tarvio::testing {
 namespace {
 
 using Engine::GameObject;
+using Tarvio::Testing::ScriptedAds;
 constexpr double kFrame = 1.0 / 60.0;
-
-class RewardedAds : public AdOffers::Service {
- public:
-  bool ShowInterstitial(std::function<void()> onComplete) override {
-    onComplete();
-    return false;
-  }
-  bool ShowRewarded(std::function<void(bool)> onComplete) override {
-    ++requests;
-    if (!ready) {
-      onComplete(false);
-      return false;
-    }
-    up = std::move(onComplete);
-    return true;
-  }
-  bool IsRewardedAdReady() override { return ready; }
-  void Close(bool earned) { std::exchange(up, nullptr)(earned); }
-
-  bool ready = true;
-  int requests = 0;
-  std::function<void(bool)> up;
-};
 
 class PopupBonusUITest : public ::testing::Test {
  protected:
   PopupBonusUITest() {
+    ads.rewardedReady = true;  // a rewarded ad is always at hand unless a test says otherwise
     AdOffers::Use(&ads);
     game = world.CreateObject("Game")->AddComponent<Game>();
     GameObject* playerObj = world.CreateObject("Player");
@@ -94,7 +74,7 @@ class PopupBonusUITest : public ::testing::Test {
   }
   bool IsOpen() { return popup->gameObject().activeSelf(); }
 
-  RewardedAds ads;
+  ScriptedAds ads;
   Engine::World world;
   Game* game = nullptr;
   GoldMultiplier* gold = nullptr;
@@ -123,7 +103,7 @@ TEST_F(PopupBonusUITest, EveryOpeningShowsTwoDifferentCardsAndHoldsTheLevel) {
 }
 
 TEST_F(PopupBonusUITest, WithNoRewardedAdReadyItClosesInItsFirstFrame) {
-  ads.ready = false;
+  ads.rewardedReady = false;
   Open();
   EXPECT_TRUE(game->inBonusSelection);
   world.RunFrames(1, kFrame);
@@ -141,19 +121,19 @@ TEST_F(PopupBonusUITest, AChoiceTakesItsBonusOnlyWhenTheAdRewards) {
   popup->listBonus[0]->SetActive(true);
 
   buttons[0]->Press();
-  ads.Close(false);
+  ads.CloseRewarded(false);
   EXPECT_FALSE(gold->isActive);
   EXPECT_TRUE(IsOpen());
 
   buttons[0]->Press();
   EXPECT_TRUE(IsOpen());  // while the ad is up
-  ads.Close(true);
+  ads.CloseRewarded(true);
   EXPECT_TRUE(gold->isActive);
   EXPECT_TRUE(gold->gameObject().activeSelf());
   EXPECT_FALSE(IsOpen());
   EXPECT_TRUE(hud->gameObject().activeSelf());
   EXPECT_FALSE(game->inBonusSelection);
-  EXPECT_EQ(ads.requests, 2);
+  EXPECT_EQ(ads.rewardedRequests, 2);
 }
 
 TEST_F(PopupBonusUITest, FewerThanTwoCardsIsReportedInsteadOfDrawingForever) {

@@ -26,7 +26,7 @@
 #include "game/combat/SpellKinds.h"
 #include "game/core/EffectLifetime.h"
 #include "game/core/FloatingText.h"
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "game/core/Healthbar.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -99,7 +99,6 @@ bool IsAnimator(const std::string& path) { return path.rfind("Animators/", 0) ==
 class UnitsContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterGameComponents();
     world = std::make_unique<Engine::World>();
     Engine::Resources::Of(*world).SetRoot(kAssets);
   }

@@ -27,7 +27,7 @@
 #include "game/combat/PopupBonusUI.h"
 #include "game/combat/Spell.h"
 #include "game/core/Game.h"
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "game/core/Map.h"
 #include "game/core/MenuGame.h"
 #include "game/core/MenuHome.h"
@@ -79,7 +79,6 @@ std::vector<std::string> WorldTemplates() {
 class WorldContentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterGameComponents();
     world = std::make_unique<Engine::World>();
     Engine::Resources::Of(*world).SetRoot(kAssets);
   }

@@ -8,6 +8,7 @@
 
 #include "game/core/AdOffers.h"
 #include "platform/core/World.h"
+#include "tests/support/ScriptedAds.h"
 
 namespace Tarvio::testing {
 namespace {
@@ -29,23 +30,10 @@ TEST(AdOffersTest, WithoutAnAdsServiceNothingShowsAndEveryCallerGoesOnAtOnce) {
   EXPECT_FALSE(AdOffers::ShowRewarded({}));
 }
 
-class HeldAds : public AdOffers::Service {
- public:
-  bool ShowInterstitial(std::function<void()> onComplete) override {
-    interstitial = std::move(onComplete);
-    return true;
-  }
-  bool ShowRewarded(std::function<void(bool)> onComplete) override {
-    rewarded = std::move(onComplete);
-    return true;
-  }
-  bool IsRewardedAdReady() override { return true; }
-  std::function<void()> interstitial;
-  std::function<void(bool)> rewarded;
-};
-
 TEST(AdOffersTest, AnInstalledServiceAnswersUntilTheWorldGoes) {
-  HeldAds ads;
+  Tarvio::Testing::ScriptedAds ads;
+  ads.showInterstitial = true;
+  ads.rewardedReady = true;
   int done = 0;
   {
     Engine::World world;
@@ -53,11 +41,11 @@ TEST(AdOffersTest, AnInstalledServiceAnswersUntilTheWorldGoes) {
     EXPECT_TRUE(AdOffers::IsRewardedAdReady());
     EXPECT_TRUE(AdOffers::ShowInterstitial([&] { ++done; }));
     EXPECT_EQ(done, 0);  // waits for the ad to close
-    ads.interstitial();
+    ads.CloseInterstitial();
     EXPECT_EQ(done, 1);
     // An empty completion reaches the service as a callable one.
     EXPECT_TRUE(AdOffers::ShowRewarded({}));
-    ads.rewarded(true);
+    ads.CloseRewarded(true);
   }
   EXPECT_EQ(AdOffers::current(), nullptr);
   EXPECT_FALSE(AdOffers::IsRewardedAdReady());

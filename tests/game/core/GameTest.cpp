@@ -261,7 +261,6 @@ TEST(SceneLoaderTest, ABrokenOrMissingSceneIsReportedAndLeavesNothing) {
   fs::create_directories(dir.path() / "Scenes");
   std::ofstream(dir.path() / "Scenes" / "Broken.json")
       << R"({"children": [{"name": "Game", "components": [{"type": "Game", "menuHomme": null}]}]})";
-  RegisterGameComponents();
   Engine::LogCapture logs;
   Engine::World world;
   Engine::Resources::Of(world).SetRoot(dir.path());

@@ -30,45 +30,15 @@
 #include "platform/input/Input.h"
 #include "platform/core/World.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/support/ScriptedAds.h"
 
 namespace Tarvio::testing {
 namespace {
 
 using Engine::GameObject;
+using Tarvio::Testing::ScriptedAds;
 using States = Game::States;
 constexpr double kFrame = 1.0 / 60.0;
-
-/// Ads whose screens stay up until the test closes them.
-class ScriptedAds : public AdOffers::Service {
- public:
-  bool ShowInterstitial(std::function<void()> onComplete) override {
-    ++interstitials;
-    if (!showInterstitial) {
-      onComplete();
-      return false;
-    }
-    interstitialUp = std::move(onComplete);
-    return true;
-  }
-  bool ShowRewarded(std::function<void(bool)> onComplete) override {
-    if (!rewardedReady) {
-      onComplete(false);
-      return false;
-    }
-    rewardedUp = std::move(onComplete);
-    return true;
-  }
-  bool IsRewardedAdReady() override { return rewardedReady; }
-
-  void CloseInterstitial() { std::exchange(interstitialUp, nullptr)(); }
-  void CloseRewarded(bool earned) { std::exchange(rewardedUp, nullptr)(earned); }
-
-  bool showInterstitial = false;
-  bool rewardedReady = false;
-  int interstitials = 0;
-  std::function<void()> interstitialUp;
-  std::function<void(bool)> rewardedUp;
-};
 
 class MenuTest : public ::testing::Test {
  protected:

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/GameComponents.h"
+#include "game/core/SceneLoader.h"
 #include "game/core/Map.h"
 #include "game/core/ResourcesManager.h"
 #include "platform/core/Log.h"
@@ -24,7 +24,6 @@ class ResourcesManagerTest : public ::testing::Test {
     for (int i : {0, 1, 3})
       std::ofstream(dir.path() / "Maps" / ("Map" + std::to_string(i) + ".json"))
           << R"({"components": [{"type": "Map", "_ABShortSessionTimerBase": )" << 10 + i << "}]}";
-    RegisterGameComponents();
     world = std::make_unique<Engine::World>();
     Engine::Resources::Of(*world).SetRoot(dir.path());
   }

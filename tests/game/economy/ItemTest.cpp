@@ -9,7 +9,7 @@
 #include "game/core/Game.h"
 #include "game/economy/ItemBehaviourBase.h"
 #include "game/economy/ItemBehaviourPotion.h"
-#include "game/economy/ShopComponents.h"
+#include "game/economy/ShopContent.h"
 #include "platform/resources/Resources.h"
 #include "tests/game/GameTestSupport.h"
 

@@ -14,8 +14,8 @@ using testing::KitTest;
 class AResourcesManagerUnloadTest : public KitTest {};
 
 TEST_F(AResourcesManagerUnloadTest, OnlyClipsNobodyHoldsAreReleased) {
-  testing::WriteWav(assets() / "Extra/Ping.wav");
-  testing::WriteWav(assets() / "Extra/Pong.wav");
+  Tarvio::Testing::WriteWav(assets() / "Extra/Ping.wav", testing::Tone());
+  Tarvio::Testing::WriteWav(assets() / "Extra/Pong.wav", testing::Tone());
   Engine::World& world = NewWorld();
   Engine::AudioClipRef held = AResourcesManager::Load<Engine::AudioClip>("Extra/Ping");
   uint64_t dropped = AResourcesManager::Load<Engine::AudioClip>("Extra/Pong")->serial();

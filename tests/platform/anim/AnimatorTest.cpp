@@ -402,8 +402,6 @@ TEST_F(AnimatorTest, ControllersLoadOnceAndCopiesKeepTheirPath) {
 }
 
 TEST_F(AnimatorTest, ContentTemplatesNameAnimatorsAndVirtualCameras) {
-  RegisterAnimComponents();
-  RegisterCameraComponents();
   GameObject* tmpl = Resources::Of(world).LoadTemplate("Rigs/Goblin");
   ASSERT_NE(tmpl, nullptr) << Resources::Of(world).lastError();
   GameObject* goblin = world.Instantiate(*tmpl, {3, 0, 4}, Quat::Identity());

@@ -159,6 +159,32 @@ TEST(StaticResetTest, TearingDownAWorldRunsEveryRegisteredResetOnce) {
   EXPECT_EQ(resets, 1);
 }
 
+TEST(StaticResetTest, AWorldResetsOnlyWhatItInstalled) {
+  static int first = 0, second = 0, handedOver = 0, process = 0;
+  first = second = handedOver = process = 1;
+  auto reset = [](int& v) { return [&v] { v = 0; }; };
+  StaticReset::Register(&process, reset(process));  // no world alive: the process's
+  auto a = std::make_unique<World>();
+  StaticReset::Register(&first, reset(first));
+  StaticReset::Register(&handedOver, reset(handedOver));
+  {
+    World b;
+    StaticReset::Register(&second, reset(second));
+    StaticReset::Register(&handedOver, reset(handedOver));  // b's value now
+    // Inside a's callbacks a is current although b is newer: what they install is a's.
+    World::Scope scope(*a);
+    EXPECT_EQ(World::Current(), a.get());
+  }
+  EXPECT_EQ(World::Current(), a.get());
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(handedOver, 0);
+  EXPECT_EQ(process, 1);
+  a.reset();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(process, 0);
+}
+
 TEST(LogTest, CaptureSeesExactTextsAndLevels) {
   LogCapture outer;
   {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/sdk/ads/FakeAdMediationSdk.h"
+#include "tests/support/FakeAdMediationSdk.h"
 #include "platform/sdk/attribution/AttributionSimulator.h"
 
 namespace Tarvio::Engine {

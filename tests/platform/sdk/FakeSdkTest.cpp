@@ -9,11 +9,11 @@
 #include "platform/core/World.h"
 #include "platform/sdk/SdkServices.h"
 #include "platform/sdk/ads/AdMediationSimulator.h"
-#include "platform/sdk/ads/FakeAdMediationSdk.h"
+#include "tests/support/FakeAdMediationSdk.h"
 #include "platform/sdk/analytics/AnalyticsSimulator.h"
-#include "platform/sdk/analytics/FakeAnalyticsSdk.h"
-#include "platform/sdk/attribution/FakeAttributionSdk.h"
-#include "platform/sdk/social/FakeSocialSdk.h"
+#include "tests/support/FakeAnalyticsSdk.h"
+#include "tests/support/FakeAttributionSdk.h"
+#include "tests/support/FakeSocialSdk.h"
 
 namespace Tarvio::Engine {
 namespace {

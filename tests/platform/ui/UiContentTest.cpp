@@ -19,7 +19,6 @@ namespace {
 class UiContentTest : public UiTest {
  protected:
   UiContentTest() {
-    RegisterUiComponents();
     dir = std::filesystem::temp_directory_path() /
           ("tarvio_ui_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());

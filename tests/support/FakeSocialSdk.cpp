@@ -1,4 +1,4 @@
-#include "platform/sdk/social/FakeSocialSdk.h"
+#include "tests/support/FakeSocialSdk.h"
 
 #include <utility>
 

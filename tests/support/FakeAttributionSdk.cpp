@@ -1,4 +1,4 @@
-#include "platform/sdk/attribution/FakeAttributionSdk.h"
+#include "tests/support/FakeAttributionSdk.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/sdk/analytics/FakeAnalyticsSdk.h"
+#include "tests/support/FakeAnalyticsSdk.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/sdk/ads/FakeAdMediationSdk.h"
+#include "tests/support/FakeAdMediationSdk.h"
 
 #include <utility>
 

@@ -1,16 +1,9 @@
-#include "game/economy/ShopComponents.h"
+#include "game/economy/ShopContent.h"
 
 #include <string>
 
 #include "game/collection/MonsterLegendaryUI.h"
-#include "game/core/GameComponents.h"
-#include "game/economy/ButtonItem.h"
-#include "game/economy/InventoryManager.h"
 #include "game/economy/ItemBehaviourBase.h"
-#include "game/economy/ItemBehaviourPotion.h"
-#include "game/economy/ShopUIHome.h"
-#include "game/economy/UsernamesManager.h"
-#include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -45,19 +38,6 @@ int Refuse(const Engine::GameObject& root, std::string_view file) {
 
 int CheckShopContent(const Engine::GameObject& root, std::string_view file) {
   return Refuse<ItemBehaviourBase>(root, file) + Refuse<MonsterInAppUI>(root, file);
-}
-
-void RegisterShopComponents() {
-  using Engine::ComponentRegistry;
-  ComponentRegistry::Register<ItemBehaviourBase>();
-  ComponentRegistry::Register<ItemBehaviourPotion>();
-  ComponentRegistry::Register<ButtonItem>();
-  ComponentRegistry::Register<ShopUIHome>();
-  ComponentRegistry::Register<ItemShopRow>();
-  ComponentRegistry::Register<MonsterLegendaryUI>();
-  ComponentRegistry::Register<MonsterInAppUI>();
-  ComponentRegistry::Register<InventoryManager>();
-  ComponentRegistry::Register<UsernamesManager>();
 }
 
 }  // namespace Tarvio
