@@ -10,6 +10,7 @@
 #include "game/combat/Cam.h"
 #include "game/combat/Monster.h"
 #include "game/combat/Player.h"
+#include "game/combat/Spell.h"
 #include "game/core/AdOffers.h"
 #include "game/core/DataManager.h"
 #include "game/core/Game.h"
@@ -219,6 +220,12 @@ void CharacterSelectionUI::PlayCurrentMonster() {
   Game* game = GAME.Get();
   MenuGame* menu = game ? game->menuGame.Get() : nullptr;
   if (PlayerUI* hud = menu ? menu->playerUI.Get() : nullptr; hud && played) {
+    // The first two spells' icons on the spell and blast buttons.
+    Spell* first = played->spellList.size() > 0 ? played->spellList[0].Get() : nullptr;
+    Spell* second = played->spellList.size() > 1 ? played->spellList[1].Get() : nullptr;
+    if (Engine::Image* icon = hud->iconSpell.Get(); icon && first) icon->sprite(first->iconSpell);
+    if (Engine::Image* icon = hud->iconSpell_blast.Get(); icon && second)
+      icon->sprite(second->iconSpell);
     hud->UpdateButtonSpell();
     hud->CheckSpellRestriction();
     hud->UpdateSliderHP(played->hp(), true);

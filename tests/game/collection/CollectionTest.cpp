@@ -84,10 +84,15 @@ class CollectionTest : public GameWorldTest {
     game().state(States::Home);
     Frames(1);
   }
-  /// Runs the staged evolution of the shown monster to its end.
+  /// Runs the staged evolution of the shown monster to its end; a second tap while it runs
+  /// starts nothing.
   void Evolve() {
     sel().CallEvolve();
     ASSERT_TRUE(sel().isEvolve);
+    Frames(60);
+    sel().CallEvolve();
+    Frames(60);
+    EXPECT_EQ(sel().mapEvolve->transform().GetChild(0)->childCount(), 1);
     for (int i = 0; i < 60 * 20 && sel().isEvolve; ++i) Frames(1);
     ASSERT_FALSE(sel().isEvolve);
   }
@@ -354,6 +359,24 @@ TEST_F(CollectionTest, TheEggPanelOffersHatchingOnlyUpToTheFirstEggThatIsNotFull
   EXPECT_FALSE(panel->evolve[0]->gameObject().activeSelf());
   EXPECT_FALSE(panel->evolve[1]->gameObject().activeSelf());
   EXPECT_EQ(panel->tmpXP[1]->text(), panel->tmpXPAfterCounter[1]->text().substr(1));
+}
+
+TEST_F(CollectionTest, AFollowerSlotClosesOnThePlayerOnlyBeyondItsDistance) {
+  Start();
+  Follower* slot = player().positionEggTab[0]->gameObject().GetComponent<Follower>();
+  ASSERT_NE(slot, nullptr);
+  ASSERT_EQ(slot->target.Get(), &player().transform());
+  Engine::Transform& t = slot->transform();
+  auto gap = [&] { return (player().transform().position() - t.position()).Magnitude(); };
+  t.position(player().transform().position() + Engine::Vec3{10, 0, 0});
+  Frames(30);
+  EXPECT_LT(gap(), 10.0f);
+  EXPECT_GT(gap(), slot->followDistance);
+  Frames(600);
+  EXPECT_NEAR(gap(), slot->followDistance, 0.2f);
+  const Engine::Vec3 rest = t.position();
+  Frames(30);
+  EXPECT_NEAR((t.position() - rest).Magnitude(), 0.0f, 1e-4f);
 }
 
 }  // namespace
