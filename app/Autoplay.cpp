@@ -41,6 +41,8 @@ constexpr float kStickLength = 0.95f;
 // Cast ranges: enemies close to 3 units, the boss stands still behind its zone.
 constexpr float kEnemyCastRange = 7.0f;
 constexpr float kBossCastRange = 9.0f;
+// A level left with Back is left this many seconds into play, before any boss fight.
+constexpr double kBackAfter = 2.0;
 
 Engine::RectTransform* RectOf(Engine::Component* c) {
   return c ? c->gameObject().GetComponent<Engine::RectTransform>() : nullptr;
@@ -59,7 +61,7 @@ Vec3 Flat(Vec3 v) {
 std::string LevelResult::Line() const {
   char buf[160];
   std::snprintf(buf, sizeof buf, "level %d %s %.2f s gold %d monster_level %d%s%s", level,
-                won ? "win" : "lose", seconds, gold, monsterLevel, won ? " by " : "",
+                won ? "win" : (left ? "back" : "lose"), seconds, gold, monsterLevel, won ? " by " : "",
                 won ? endedBy.c_str() : "");
   return buf;
 }
@@ -79,28 +81,46 @@ void Autoplay::Update() {
   if (!game) return;
   const double now = world_.time().time;
   const int state = static_cast<int>(game->state());
+  if (!stateChanges_.active()) {
+    stateChanges_ = game->onStateChanged.Subscribe([this](States s) {
+      if (s == States::Win || s == States::Lose) endedAs_ = static_cast<int>(s);
+    });
+  }
   if (state != lastState_) {
     const bool ended = state == static_cast<int>(States::Win) ||
                        state == static_cast<int>(States::Lose);
-    if (lastState_ == static_cast<int>(States::Playing) && ended) {
+    const int endedAs = ended ? state : endedAs_;
+    if (lastState_ == static_cast<int>(States::Playing) && endedAs >= 0) {
       // The result counts from here; Gold and level are read when the screen is left, once the
       // drops still on the map have been pulled in.
       ReleaseStick();
-      pending_.level = KPBehaviour::DATAMANAGER
-                           ? KPBehaviour::DATAMANAGER->GetLevel() -
-                                 (state == static_cast<int>(States::Win) ? 1 : 0)
-                           : 0;
-      pending_.won = state == static_cast<int>(States::Win);
+      const bool won = endedAs == static_cast<int>(States::Win);
+      pending_ = {};
+      pending_.level =
+          KPBehaviour::DATAMANAGER ? KPBehaviour::DATAMANAGER->GetLevel() - (won ? 1 : 0) : 0;
+      pending_.won = won;
       pending_.seconds = now - attemptStart_;
       pending_.endedBy = chestOpened_ ? "chest" : "enemies";
       hasPending_ = true;
+      if (!ended) Record();  // the result screen is already gone
+    } else if (lastState_ == static_cast<int>(States::Playing) &&
+               state == static_cast<int>(States::Home)) {
+      // Left with Back: the attempt counts, as neither a win nor a loss.
+      ReleaseStick();
+      pending_ = {};
+      pending_.level = KPBehaviour::DATAMANAGER ? KPBehaviour::DATAMANAGER->GetLevel() : 0;
+      pending_.left = true;
+      pending_.seconds = now - attemptStart_;
+      Record();
     } else if (hasPending_) {
       Record();
     }
+    endedAs_ = -1;
     if (state == static_cast<int>(States::Playing) &&
         lastState_ != static_cast<int>(States::Lose)) {
       attemptStart_ = now;
       chestOpened_ = false;
+      plan_ = PlanFor(attempts_++);
     }
     if (state == static_cast<int>(States::Home)) {
       // A new map: what was found on the last one is gone with it.
@@ -148,6 +168,7 @@ void Autoplay::Record() {
   results_.push_back(r);
   std::printf("%s\n", r.Line().c_str());
   std::fflush(stdout);
+  if (r.left) return;
   if (r.won) {
     shop_.Arm();
     lossesInARow_ = 0;
@@ -172,9 +193,36 @@ void Autoplay::OnMenu(Engine::RectTransform* button) {
   lastClickFrame_ = frame;
 }
 
+Autoplay::Plan Autoplay::PlanFor(int attempt) const {
+  if (config_.style != AutoplayStyle::Mixed) return Plan::Fight;
+  if (attempt % 4 == 3) return Plan::StandStill;
+  if (attempt % 7 == 5) return Plan::Back;
+  return Plan::Fight;
+}
+
+void Autoplay::LeaveWithBack() {
+  Game* game = KPBehaviour::GAME.Get();
+  MenuGame* menu = game ? game->menuGame.Get() : nullptr;
+  Engine::Button* back = menu ? menu->bBack.Get() : nullptr;
+  const int64_t frame = world_.time().frameCount;
+  if (!Clickable(back) || frame - lastClickFrame_ < static_cast<int64_t>(kMenuPause * 60)) return;
+  ReleaseStick();
+  input_.Click(RectOf(back)->screenRect().center());
+  lastClickFrame_ = frame;
+}
+
 void Autoplay::OnPlaying() {
   Player* player = KPBehaviour::PLAYER.Get();
   if (!player || !player->currentMonster) return;
+  if (plan_ == Plan::StandStill) {
+    // A player who put the phone down: the enemies come and the level is lost.
+    ReleaseStick();
+    return;
+  }
+  if (plan_ == Plan::Back && world_.time().time - attemptStart_ > kBackAfter) {
+    LeaveWithBack();
+    return;
+  }
   Vec3 target;
   float castRange = kEnemyCastRange;
   if (!PickTarget(target, castRange)) {

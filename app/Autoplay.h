@@ -10,6 +10,7 @@
 
 #include "app/AutoplayHome.h"
 #include "app/AutoplayShop.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
 #include "platform/math/Math.h"
@@ -31,6 +32,10 @@ class Joystick;
 
 namespace Tarvio::App {
 
+/// How the bot plays: to win every level, or as a person does (now and then it stands still and
+/// loses, or leaves a level with Back, and retries).
+enum class AutoplayStyle { Win, Mixed };
+
 struct AutoplayConfig {
   /// Stop once this many levels are won.
   int levels = 1;
@@ -40,12 +45,15 @@ struct AutoplayConfig {
   int maxLosses = 5;
   /// Give up when one attempt lasts longer than this many game seconds.
   double attemptTimeout = 600;
+  AutoplayStyle style = AutoplayStyle::Win;
 };
 
 /// One finished attempt at a level.
 struct LevelResult {
   int level = 0;
   bool won = false;
+  /// Left with Back before it ended (neither won nor lost).
+  bool left = false;
   double seconds = 0;  // game time from the start of play to the result
   int gold = 0;
   int monsterLevel = 0;
@@ -80,6 +88,11 @@ class Autoplay {
   bool PickTarget(Engine::Vec3& target, float& castRange);
   void Cast(float distance, float castRange);
   void GiveUp(std::string why);
+  /// What this attempt does, by its number: the mixed style stands still on every fourth and
+  /// goes back home on every seventh; everything else is played to win.
+  enum class Plan { Fight, StandStill, Back };
+  Plan PlanFor(int attempt) const;
+  void LeaveWithBack();
 
   Engine::World& world_;
   AutoplayConfig config_;
@@ -106,6 +119,12 @@ class Autoplay {
   Engine::Ref<ZoneBoss> zone_;
   Engine::Ref<ChestBoss> chest_;
   int64_t nextSearchFrame_ = 0;
+  int attempts_ = 0;
+  Plan plan_ = Plan::Fight;
+  // A result screen can come and go between two looks (a loss and a click in one frame): the
+  // game's own announcements say how the attempt ended.
+  Engine::Subscription stateChanges_;
+  int endedAs_ = -1;
 };
 
 }  // namespace Tarvio::App

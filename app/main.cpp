@@ -1,18 +1,27 @@
 // The Tarvio program: command line, world assembly and the frame loop, windowed or headless.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "app/Autoplay.h"
+#include "app/LogFile.h"
+#include "app/PlayCheck.h"
+#include "app/ScreenMoment.h"
 #include "game/core/SceneLoader.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
@@ -23,6 +32,7 @@
 #include "platform/device/Device.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Renderer.h"
+#include "platform/resources/Resources.h"
 #include "platform/sdk/SdkServices.h"
 
 namespace {
@@ -40,18 +50,75 @@ struct Options {
   std::string dataDir;
   uint64_t seed = 1;
   std::string screenshot;
+  std::string screenshotWhen;
   bool autoplay = false;
+  bool check = false;
+  bool verbose = false;
+  std::string assets;
   Tarvio::App::AutoplayConfig bot;
 };
 
+namespace fs = std::filesystem;
+
+/// The folder the program itself is in, or empty when it cannot be told.
+fs::path ProgramFolder() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self.parent_path();
+}
+
+/// The assets folder: --assets, else beside the program (as installed: bin/../share/tarvio),
+/// else the source tree's. Empty with `tried` set when none exists.
+fs::path FindAssets(const Options& opt, std::string& tried) {
+  std::error_code ec;
+  if (!opt.assets.empty()) {
+    tried = opt.assets;
+    return fs::is_directory(opt.assets, ec) ? fs::path(opt.assets) : fs::path();
+  }
+  std::vector<fs::path> candidates;
+  if (fs::path here = ProgramFolder(); !here.empty()) {
+    candidates.push_back(here / "assets");
+    candidates.push_back(here.parent_path() / "share" / "tarvio" / "assets");
+  }
+  candidates.emplace_back(TARVIO_DEFAULT_ASSETS_DIR);
+  for (const fs::path& c : candidates) {
+    if (fs::is_directory(c / "Scenes", ec)) return c;
+    if (!tried.empty()) tried += ", ";
+    tried += c.string();
+  }
+  return {};
+}
+
+/// True when a window could be shown: an X or Wayland display is named.
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* v = std::getenv(name); v && *v) return true;
+  return false;
+}
+
 int Run(const Options& opt) {
-  namespace fs = std::filesystem;
+  // The console shows warnings, errors and the autoplay's lines; the system's own lines go to
+  // the log file (and to the console with --verbose).
+  if (!opt.verbose) Log::SetStderrLevel(LogLevel::Warning);
+  if (!opt.headless && !HasDisplay()) {
+    std::fprintf(stderr, "tarvio: no display to open a window on; --headless runs without one\n");
+    return 7;
+  }
   fs::path dataDir = opt.dataDir.empty() ? PrefStore::DefaultDataDir() : fs::path(opt.dataDir);
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) {
     Log::Error("cannot create the data folder " + dataDir.string() + ": " + ec.message());
     return 2;
+  }
+  Tarvio::App::LogFile logFile;
+  if (!logFile.Open(dataDir / Tarvio::App::LogFile::kFileName))
+    Log::Warning("cannot write the log file " + (dataDir / Tarvio::App::LogFile::kFileName).string());
+  std::string tried;
+  const fs::path assets = FindAssets(opt, tried);
+  if (assets.empty()) {
+    Log::Error("no assets folder found (tried " + tried + ")");
+    return 4;
   }
   PrefOpenError error;
   auto prefs = PrefStore::Open(dataDir / PrefStore::kFileName, &error);
@@ -64,6 +131,8 @@ int Run(const Options& opt) {
   Tarvio::Thornbell::ADataManager::Use(prefs.get());
 
   World world(WorldConfig{opt.seed});
+  Resources::Of(world).SetRoot(assets);
+  Log::Info("Assets: " + assets.string());
   // Device facts and identifiers, and the desktop stand-ins of the phone SDKs, before the hub:
   // its services read them when they are created.
   world.AddSystem<Device>(DeviceConfig{.dataDir = dataDir,
@@ -102,6 +171,16 @@ int Run(const Options& opt) {
   constexpr double kLongestFrame = 0.1;  // a stall (a dragged window) is not a leap in game time
   std::optional<Tarvio::App::Autoplay> bot;
   if (opt.autoplay) bot.emplace(world, opt.bot);
+  // --screenshot-when: stop (and take the screenshot) once that screen has settled.
+  std::optional<Tarvio::App::ScreenMoment> moment;
+  if (!opt.screenshotWhen.empty()) moment.emplace(opt.screenshotWhen);
+  std::optional<Tarvio::App::PlayCheck> check;
+  if (opt.check) check.emplace(world);
+  auto checkFrame = [&] {
+    if (!check) return false;
+    check->AfterFrame();
+    return check->failed();
+  };
   auto last = std::chrono::steady_clock::now();
   for (int frame = 0; (opt.frames < 0 || frame < opt.frames) && !gQuitRequested; ++frame) {
     if (bot) {
@@ -111,12 +190,14 @@ int Run(const Options& opt) {
     if (renderer && !renderer->PollEvents()) break;  // the window was closed
     if (opt.headless) {
       world.Step(kFrame);
-      continue;
+    } else {
+      auto now = std::chrono::steady_clock::now();
+      double dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+      world.Step(std::min(std::max(dt, 1e-4), kLongestFrame));
     }
-    auto now = std::chrono::steady_clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    world.Step(std::min(std::max(dt, 1e-4), kLongestFrame));
+    if (checkFrame()) break;
+    if (moment && moment->Reached(world.time().time)) break;
   }
   int result = 0;
   if (renderer && !opt.screenshot.empty()) {
@@ -128,6 +209,10 @@ int Run(const Options& opt) {
   world.SendApplicationQuit();
   prefs->Save();
   Log::Info("Stopped after " + std::to_string(world.time().frameCount) + " frames");
+  if (check && check->failed()) {
+    std::fprintf(stderr, "%s\n", check->failure().c_str());
+    return 6;
+  }
   if (bot && bot->outcome() == Tarvio::App::Autoplay::Outcome::GaveUp) {
     Log::Error("Autoplay gave up: " + bot->reason());
     return 5;
@@ -137,29 +222,75 @@ int Run(const Options& opt) {
 
 }  // namespace
 
+/// A whole number of at least `min`, told in a few words when it is not.
+CLI::Validator Whole(long long min) {
+  return CLI::Validator(
+      [min](std::string& text) -> std::string {
+        long long v = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size() || v < min)
+          return "must be a whole number of at least " + std::to_string(min);
+        return {};
+      },
+      "N>=" + std::to_string(min));
+}
+
 int main(int argc, char** argv) {
   Options opt;
   CLI::App app{"Tarvio: pick a monster, fight through the levels, collect and evolve."};
   app.add_flag("--headless", opt.headless, "Run without a window or sound device");
   app.add_option("--frames", opt.frames,
                  "Number of frames to run, then quit (default: until closed)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(Whole(0));
   app.add_option("--data-dir", opt.dataDir,
-                 "Folder for the saved game (default: the user's data folder)");
-  app.add_option("--seed", opt.seed, "Seed of the random source");
+                 "Folder for the saved game and tarvio.log (default: the user's data folder)");
+  app.add_option("--assets", opt.assets,
+                 "Folder of the game's assets (default: beside the program, then the source tree)");
+  app.add_option("--seed", opt.seed, "Seed of the random source (a whole number, 0 or more)")
+      ->check(Whole(0));
   app.add_option("--screenshot", opt.screenshot,
                  "Write the last frame drawn to this PNG file (offscreen when --headless)");
-  app.add_flag("--autoplay", opt.autoplay,
-               "Let a bot play through the on-screen controls; prints one line per level");
-  auto* levels = app.add_option("--levels", opt.bot.levels,
-                                "With --autoplay: levels to win before quitting (default 1)")
-                     ->check(CLI::PositiveNumber);
-  app.add_flag("--autoplay-passive", opt.bot.passive,
-               "With --autoplay: the bot never casts a spell");
-  app.add_option("--max-losses", opt.bot.maxLosses,
-                 "With --autoplay: give up (exit 5) after this many losses in a row (0: never)")
-      ->check(CLI::NonNegativeNumber);
-  CLI11_PARSE(app, argc, argv);
-  if (levels->count() > 0) opt.autoplay = true;
+  app.add_option("--screenshot-when", opt.screenshotWhen,
+                 "With --screenshot: stop once this screen has settled (home, play, boss, win, "
+                 "lose)")
+      ->check(CLI::IsMember(Tarvio::App::ScreenMoment::Names()));
+  app.add_flag("--verbose", opt.verbose, "Also show the system's own log lines on the console");
+  auto* autoplay = app.add_flag(
+      "--autoplay", opt.autoplay,
+      "Let a bot play through the on-screen controls; prints one line per level");
+  std::vector<CLI::Option*> implyAutoplay;
+  implyAutoplay.push_back(
+      app.add_option("--levels", opt.bot.levels,
+                     "With --autoplay: levels to win before quitting (default 1)")
+          ->check(Whole(1)));
+  implyAutoplay.push_back(app.add_flag("--autoplay-passive", opt.bot.passive,
+                                       "With --autoplay: the bot never casts a spell"));
+  implyAutoplay.push_back(
+      app.add_option("--max-losses", opt.bot.maxLosses,
+                     "With --autoplay: give up (exit 5) after this many losses in a row (0: never)")
+          ->check(Whole(0)));
+  std::string style = "win";
+  implyAutoplay.push_back(
+      app.add_option("--autoplay-style", style,
+                     "With --autoplay: win (every level) or mixed (loses, goes back, retries)")
+          ->check(CLI::IsMember({"win", "mixed"})));
+  app.add_flag("--check", opt.check,
+               "Check every frame what a player would notice; a broken rule exits 6");
+  (void)autoplay;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // One short line, not the whole help text.
+    std::string what = e.what();
+    if (auto nl = what.find('\n'); nl != std::string::npos) what.resize(nl);
+    std::fprintf(stderr, "tarvio: %s (see --help)\n", what.c_str());
+    return 2;
+  }
+  for (CLI::Option* o : implyAutoplay)
+    if (o->count() > 0) opt.autoplay = true;
+  opt.bot.style =
+      style == "mixed" ? Tarvio::App::AutoplayStyle::Mixed : Tarvio::App::AutoplayStyle::Win;
   return Run(opt);
 }

@@ -9,7 +9,7 @@ PACKAGES=(
   libbullet-dev libcurl4-openssl-dev libcpp-httplib-dev libopenal-dev
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth sox python3
+  xvfb xauth xdotool x11-apps sox python3
 )
 
 missing=()

@@ -235,6 +235,8 @@ void Monster::DropOnDeath() {
 bool Monster::IsDead() {
   if (hp_ > 0) return false;
   if (IsPlayerMonster()) {
+    // Dead already: the level is lost and further hits drop nothing more.
+    if (!IsState(Game::States::Playing)) return true;
     DropOnDeath();
     if (Game* game = Require(GAME, "Game", "losing the level")) game->Lose();
     return true;

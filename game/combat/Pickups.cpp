@@ -112,7 +112,10 @@ void Currency::GetPickUp() {
     if (PlayerBonus* bonus = p->playerBonus())
       if (GoldMultiplier* m = bonus->goldMultiplier.Get(); m && m->isActive)
         gold = m->GetGoldWithMultiplier(amount);
-  if (Game* g = Require(GAME, "Game", "the Gold of a coin")) g->Currency(g->Currency() + gold);
+  if (Game* g = Require(GAME, "Game", "the Gold of a coin")) {
+    g->AddCurrency(gold);
+    Game::AddGain(g->levelGold, gold);
+  }
   EndCollect();
 }
 
@@ -137,6 +140,7 @@ void SpiritPEX::GetPickUp() {
       if (PexMultiplier* m = bonus->pexMultiplier.Get(); m && m->isActive)
         xp = m->GetPexWithMultiplier(amount);
     if (Monster* monster = p->currentMonster.Get()) monster->SetXP(xp);
+    if (Game* g = GAME.Get()) Game::AddGain(g->levelXp, xp);
     for (auto& egg : p->listFollowingEgg)
       if (Monster* follower = egg.Get()) follower->SetXPEgg(xp);
   }

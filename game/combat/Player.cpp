@@ -12,6 +12,7 @@
 #include "game/core/MenuGame.h"
 #include "game/core/PlayerUI.h"
 #include "platform/core/World.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace Tarvio {
 
@@ -60,9 +61,23 @@ void Player::HidePlayer(bool hide) {
     if (Engine::GameObject* go = ref.Get()) go->SetActive(!hide);
 }
 
+void Player::PlaceAt(Engine::Vec3 position) {
+  if (Engine::Rigidbody* rb = gameObject().GetComponent<Engine::Rigidbody>()) {
+    rb->position(position);
+    rb->rotation(Engine::Quat::Identity());
+    rb->velocity({0, 0, 0});
+    rb->angularVelocity({0, 0, 0});
+  }
+  transform().position(position);
+  transform().rotation(Engine::Quat::Identity());
+}
+
 void Player::TakeDamage(int spellDamage) {
   Monster* monster = currentMonster.Get();
   if (!monster) return;
+  // Only a level in play hurts: a spell still flying when the level ended (or left for Home)
+  // must not take the hit point the monster came back with.
+  if (Game* game = GAME.Get(); game && game->state() != Game::States::Playing) return;
   int damage = spellDamage;
   PlayerBonus* bonus = playerBonus();
   if (DamageReducer* reducer = bonus ? bonus->damageReducer.Get() : nullptr)

@@ -37,6 +37,8 @@ class Player : public KPBehaviour {
   /// Replaces the controlled monster by a new copy of `monsterTemplate`.
   void SwitchMonster(const Monster& monsterTemplate);
   void HidePlayer(bool hide);
+  /// Moves the player to `position` at once, facing forward and at rest.
+  void PlaceAt(Engine::Vec3 position);
   void TakeDamage(int spellDamage);
   void SaveCurrentMonster();
   void SaveCurrentFollowingEgg();

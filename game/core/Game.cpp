@@ -3,6 +3,7 @@
 #include "game/collection/CharacterSelectionUI.h"
 #include "game/collection/MonsterCollection.h"
 #include "game/combat/Cam.h"
+#include "game/combat/Monster.h"
 #include "game/combat/Player.h"
 #include "game/core/DataManager.h"
 #include "game/core/Map.h"
@@ -19,7 +20,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/ui/Joystick.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace Tarvio {
@@ -83,6 +87,15 @@ void Game::Currency(int value) {
     m->SetCurrency(CurrencyManager::CurrencyType::Gold, value);
 }
 
+void Game::AddGain(int& gain, int amount) {
+  gain = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(gain) + amount, 0, INT32_MAX));
+}
+
+void Game::AddCurrency(int amount) {
+  if (CurrencyManager* m = Require(currencyManager, "Game.currencyManager", "a Gold change"))
+    m->AddCurrency(CurrencyManager::CurrencyType::Gold, amount);
+}
+
 void Game::state(States value) {
   if (value == state_) return;
   States from = state_;
@@ -92,14 +105,19 @@ void Game::state(States value) {
   onStateChanged.Invoke(value);
 
   Thornbell::KPManager* hub = KPMANAGER.Get();
+  // The joystick steers only in play; on the menus it would sit over their buttons.
+  for (Engine::Joystick* stick : gameObject().GetComponentsInChildren<Engine::Joystick>(true))
+    stick->gameObject().SetActive(value == States::Playing);
   switch (value) {
     case States::Home:
+      if (from == States::Lose) RevivePlayer();
       HideAllMenus();
       ShowMenu(menuHome.Get(), "Game.menuHome");
       if (Cam* rig = Require(CAM, "Cam", "the home camera")) rig->SwitchCamHome();
       onReset.Invoke();
       break;
     case States::Playing:
+      if (from != States::Lose) levelGold = levelXp = 0;
       if (Require(KPMANAGER, "KPManager", "the level start report")) {
         if (DataManager* data = Require(DATAMANAGER, "DataManager", "the level start report"))
           hub->OnGameStarted(data->GetLevel());
@@ -107,6 +125,10 @@ void Game::state(States value) {
       HideAllMenus();
       ShowMenu(menuGame.Get(), "Game.menuGame");
       if (Cam* rig = Require(CAM, "Cam", "the player camera")) rig->SwitchCamPlayer();
+      // The HUD shows the monster as it enters the level (after a restart, a loss or a
+      // rewarded continue), not what it last showed.
+      if (Player* p = PLAYER.Get())
+        if (Monster* m = p->currentMonster.Get()) m->UpdateBar();
       break;
     case States::Lose:
       SavePlayer();
@@ -209,8 +231,31 @@ void Game::OnReset() {
   }
   map = instance->GetComponent<Map>();
   if (!map) Engine::Log::Error("[Game] The map template " + mapTemplate->name() + " has no Map");
+  PlacePlayerAtStart();
   // The stand of the new map shows the chosen monster.
   if (CharacterSelectionUI* selection = CharacterSelectionUI::Current()) selection->Init();
+}
+
+}  // namespace Tarvio
+
+namespace Tarvio {
+
+void Game::PlacePlayerAtStart() {
+  Player* player = Require(PLAYER, "Player", "placing the player on the map");
+  if (!player) return;
+  // Wherever the last level ended (a long boss map's chest lies beyond the end of the next
+  // map), the monster starts this one on the home stand.
+  Map* live = map.Get();
+  player->PlaceAt(live ? live->StartPosition() : transform().position());
+}
+
+void Game::RevivePlayer() {
+  // A monster that died comes back with 1 hit point, in the session as after a restart.
+  Player* player = PLAYER.Get();
+  Monster* monster = player ? player->currentMonster.Get() : nullptr;
+  if (!monster || monster->hp() > 0) return;
+  monster->hp(1);
+  monster->SaveMonster();
 }
 
 }  // namespace Tarvio

@@ -40,6 +40,11 @@ class Game : public KPBehaviour {
   Engine::Ref<Map> map;
   /// The level-up bonus choice is on screen; enemies stand still meanwhile.
   bool inBonusSelection = false;
+  /// Gold and XP collected since the level was started (a continue keeps counting).
+  int levelGold = 0;
+  int levelXp = 0;
+  /// Adds to a level's gain without wrapping past the largest value.
+  static void AddGain(int& gain, int amount);
 
   States state() const { return state_; }
   /// Setting the current state again does nothing at all.
@@ -53,6 +58,8 @@ class Game : public KPBehaviour {
   /// The Gold balance, through the currency manager (0 and no write without one).
   int Currency() const;
   void Currency(int value);
+  /// Adds a signed amount of Gold through the currency manager's saturating path.
+  void AddCurrency(int amount);
 
   void VisitFields(Engine::FieldVisitor& v) override;
   void OnCreate() override;
@@ -67,6 +74,10 @@ class Game : public KPBehaviour {
   /// The player's monster and egg followers, saved at the end of a level.
   void SavePlayer();
   void ShowMenu(AMenu* menu, std::string_view what);
+  /// Puts the player's monster on the live map's start.
+  void PlacePlayerAtStart();
+  /// After a loss: a monster at 0 hit points gets 1 back.
+  void RevivePlayer();
 
   States state_ = States::None;
 };

@@ -1,11 +1,30 @@
 #include "game/core/Healthbar.h"
 
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Canvas.h"
 
 namespace Tarvio {
 
 namespace {
 constexpr float kSlideSeconds = 0.15f;
+}
+
+void Healthbar::OnCreate() {
+  KPBehaviour::OnCreate();
+  Game* game = GAME.Get();
+  if (!game) return;
+  stateSubscription_ =
+      game->onStateChanged.Subscribe([this](Game::States s) { Show(s == Game::States::Playing); });
+  Show(game->state() == Game::States::Playing);
+}
+
+void Healthbar::OnDestroy() {
+  stateSubscription_.Reset();
+  KPBehaviour::OnDestroy();
+}
+
+void Healthbar::Show(bool show) {
+  if (Engine::Canvas* canvas = gameObject().GetComponent<Engine::Canvas>()) canvas->enabled(show);
 }
 
 void Healthbar::VisitFields(Engine::FieldVisitor& v) {

@@ -1,6 +1,7 @@
 #pragma once
 // The small health bar above a monster.
 
+#include "game/core/Game.h"
 #include "game/core/KPBehaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Slider.h"
@@ -21,6 +22,13 @@ class Healthbar : public KPBehaviour {
   void UpdateSlider(float healthMaxNormalized, int health);
 
   void VisitFields(Engine::FieldVisitor& v) override;
+  /// The bar shows only in play: the menus' screens have nothing of the world over them.
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  void Show(bool show);
+  Engine::Subscription stateSubscription_;
 };
 
 }  // namespace Tarvio

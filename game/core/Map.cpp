@@ -46,6 +46,12 @@ void Map::OnStateChanged(Game::States state) {
   _shortSessionTimer = _ABShortSessionTimerBase;
 }
 
+Engine::Vec3 Map::StartPosition() const {
+  for (Engine::Transform* child : transform().children())
+    if (child->gameObject().name() == "Stand") return child->position();
+  return transform().position();
+}
+
 void Map::RemoveMonster(MonsterAI* enemy) {
   std::erase_if(listActualMonsterAI,
                 [enemy](const Engine::Ref<MonsterAI>& m) { return m.Get() == enemy; });
@@ -54,6 +60,8 @@ void Map::RemoveMonster(MonsterAI* enemy) {
 void Map::OnUpdate() {
   Game* g = GAME.Get();
   if (!g || g->state() != Game::States::Playing) return;
+  // A map on its way out (Home and Playing entered in one frame) is not the level in play.
+  if (g->map.Get() != this) return;
   // An enemy that went away without leaving the list is no longer live.
   std::erase_if(listActualMonsterAI, [](const Engine::Ref<MonsterAI>& m) { return !m; });
 

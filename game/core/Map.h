@@ -26,6 +26,8 @@ class Map : public KPBehaviour {
   bool _setTargetPlayer = false;
   float _shortSessionTimer = 15.0f;
 
+  /// Where the player's monster starts: the home stand, or the map's origin without one.
+  Engine::Vec3 StartPosition() const;
   /// Removes `enemy` from the live list (no effect when it is not there).
   void RemoveMonster(MonsterAI* enemy);
 

@@ -209,8 +209,11 @@ void PlayerUI::CheckSpellRestriction() {
     if (!spell) continue;
     bool locked = monster->level() < spell->levelRestriction;
     ApplyLock(i, locked, spell->levelRestriction);
-    if (i == 2 && locked && iconSpell_Evolve) iconSpell_Evolve->sprite(spell->iconSpell);
+    // A locked button shows the spell it will cast, under its lock.
+    if (Engine::Image* icon = Slot(i).icon) icon->sprite(spell->iconSpell);
   }
+  if (Spell* first = SpellAt(*monster, 0))
+    if (iconSpell) iconSpell->sprite(first->iconSpell);
 }
 
 void PlayerUI::UpdateButtonSpell() {
@@ -256,7 +259,13 @@ void PlayerUI::BlinkHPSlider() {
   Engine::Image* fill = sliderHPImage.Get();
   if (!fill) return;
   Engine::Tweens::KillTweensOf(*fill);
-  fill->color(Engine::Color::White());
+  // From the rest colour and back to it: a blink cut short by the next hit restarts from there
+  // instead of leaving the fill white.
+  if (!fillRestKnown_) {
+    fillRest_ = fill->color();
+    fillRestKnown_ = true;
+  }
+  fill->color(fillRest_);
   ColorTo(*fill, colorBlink, kBlinkSeconds).SetLoops(2, Engine::LoopType::Yoyo);
 }
 

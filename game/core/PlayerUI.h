@@ -74,6 +74,9 @@ class PlayerUI : public KPBehaviour {
   /// The button is usable exactly when it is neither cooling down nor level-locked.
   void RefreshInteractable(int i);
 
+  /// The HP fill's colour at rest, taken before its first blink.
+  Engine::Color fillRest_{};
+  bool fillRestKnown_ = false;
   bool cooling_[kSlots] = {false, false, false};
   bool locked_[kSlots] = {false, false, false};
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Tarvio::Engine {
 
@@ -243,6 +244,307 @@ constexpr SpriteDef kSprites[] = {
     {"Sprites/Gem", Gem},       {"Sprites/Ring", Ring},    {"Sprites/Check", Check},
     {"Sprites/Cross", Cross},   {"Sprites/Square", Square}, {"Sprites/Potion", Potion}};
 
+// ---- icons: spell badges, monster portraits and eggs ----
+//
+// A spell's icon is a round badge in its element's colours with the element's glyph; a
+// monster's a portrait of its round face in its own colour on its element's badge; an egg's the
+// egg shape with its monster's colour in the spots and the band.
+
+enum class Glyph { Leaf, Seed, Flower, Flame, Fang, Drop, Wave, Bubble, Spiral, Bolt, Ring, Rock,
+                   Spikes, Quake, Wind, Feather, Snow, Sun, Blob, Dots, Arcs };
+
+bool GlyphCovers(Glyph g, Vec2 p) {
+  switch (g) {
+    case Glyph::Leaf: {
+      // An almond along the diagonal with its midrib left open.
+      Vec2 q{(p.x + p.y) * 0.7071f, (p.y - p.x) * 0.7071f};
+      bool body = (q.x * q.x) / 0.36f + (q.y * q.y) / 0.07f <= 1;
+      return body && std::fabs(q.y) > 0.03f;
+    }
+    case Glyph::Seed:
+      return (p.x * p.x) / 0.12f + ((p.y + 0.1f) * (p.y + 0.1f)) / 0.25f <= 1 ||
+             SegmentDistance(p, {0, 0.35f}, {0.25f, 0.6f}) < 0.07f;
+    case Glyph::Flower: {
+      for (int i = 0; i < 5; ++i) {
+        float a = kPi * 0.5f + static_cast<float>(i) * 2 * kPi / 5;
+        Vec2 c{0.32f * std::cos(a), 0.32f * std::sin(a)};
+        if ((p - c).SqrMagnitude() < 0.07f) return true;
+      }
+      return false;
+    }
+    case Glyph::Flame: {
+      // A drop pointing up with a flicker cut into its side.
+      Vec2 q = p - Vec2{0, -0.2f};
+      bool round = q.SqrMagnitude() < 0.3f;
+      bool tip = InPolygon(p, {{-0.52f, -0.1f}, {0.0f, 0.75f}, {0.52f, -0.1f}});
+      bool cut = (p - Vec2{0.28f, 0.25f}).SqrMagnitude() < 0.05f;
+      return (round || tip) && !cut;
+    }
+    case Glyph::Fang:
+      return InPolygon(p, {{-0.55f, 0.45f}, {-0.1f, 0.45f}, {-0.32f, -0.5f}}) ||
+             InPolygon(p, {{0.1f, 0.45f}, {0.55f, 0.45f}, {0.32f, -0.5f}});
+    case Glyph::Drop: {
+      Vec2 q = p - Vec2{0, -0.18f};
+      return q.SqrMagnitude() < 0.25f || InPolygon(p, {{-0.46f, -0.05f}, {0, 0.7f}, {0.46f, -0.05f}});
+    }
+    case Glyph::Wave: {
+      for (float y0 : {0.25f, -0.15f}) {
+        float y = y0 + 0.15f * std::sin(p.x * 5.0f);
+        if (std::fabs(p.x) < 0.62f && std::fabs(p.y - y) < 0.09f) return true;
+      }
+      return false;
+    }
+    case Glyph::Bubble: {
+      float r1 = (p - Vec2{-0.15f, -0.1f}).Magnitude(), r2 = (p - Vec2{0.3f, 0.35f}).Magnitude();
+      return (r1 < 0.42f && r1 > 0.3f) || (r2 < 0.2f && r2 > 0.12f) ||
+             (p - Vec2{-0.28f, 0.05f}).SqrMagnitude() < 0.006f;
+    }
+    case Glyph::Spiral: {
+      float r = p.Magnitude(), a = std::atan2(p.y, p.x);
+      if (r > 0.65f) return false;
+      float turns = (r / 0.65f) * 2.0f - a / (2 * kPi);
+      float f = turns - std::floor(turns);
+      return f < 0.32f && r > 0.06f;
+    }
+    case Glyph::Bolt:
+      return InPolygon(p, {{0.1f, 0.75f}, {-0.45f, -0.05f}, {-0.02f, -0.05f}, {-0.15f, -0.75f},
+                           {0.45f, 0.1f}, {0.04f, 0.1f}});
+    case Glyph::Ring: {
+      float r = p.Magnitude();
+      bool ring = r < 0.6f && r > 0.42f;
+      bool spark = InPolygon(p, {{0.05f, 0.3f}, {-0.18f, -0.02f}, {0.0f, -0.02f}, {-0.06f, -0.3f},
+                                 {0.18f, 0.04f}, {0.0f, 0.04f}});
+      return ring || spark;
+    }
+    case Glyph::Rock:
+      return InPolygon(p, {{-0.6f, -0.4f}, {-0.5f, 0.15f}, {-0.15f, 0.5f}, {0.35f, 0.42f},
+                           {0.62f, 0.0f}, {0.5f, -0.42f}});
+    case Glyph::Spikes:
+      return InPolygon(p, {{-0.65f, -0.45f}, {-0.42f, 0.4f}, {-0.2f, -0.45f}}) ||
+             InPolygon(p, {{-0.25f, -0.45f}, {0.0f, 0.7f}, {0.25f, -0.45f}}) ||
+             InPolygon(p, {{0.2f, -0.45f}, {0.42f, 0.4f}, {0.65f, -0.45f}});
+    case Glyph::Quake: {
+      bool ground = p.y < -0.2f && p.y > -0.5f && std::fabs(p.x) < 0.65f;
+      float crack = std::min(SegmentDistance(p, {-0.1f, -0.2f}, {0.1f, -0.35f}),
+                             SegmentDistance(p, {0.1f, -0.35f}, {-0.05f, -0.5f}));
+      bool lines = SegmentDistance(p, {-0.45f, 0.05f}, {-0.3f, 0.45f}) < 0.06f ||
+                   SegmentDistance(p, {0, 0.05f}, {0, 0.55f}) < 0.06f ||
+                   SegmentDistance(p, {0.45f, 0.05f}, {0.3f, 0.45f}) < 0.06f;
+      return (ground && crack > 0.05f) || lines;
+    }
+    case Glyph::Wind: {
+      for (auto [y, len] : {std::pair{0.3f, 0.5f}, std::pair{0.0f, 0.65f}, std::pair{-0.3f, 0.4f}})
+        if (SegmentDistance(p, {-0.6f, y}, {-0.6f + 2 * len * 0.9f, y}) < 0.075f) return true;
+      return false;
+    }
+    case Glyph::Feather: {
+      Vec2 q{(p.x - p.y) * 0.7071f, (p.x + p.y) * 0.7071f};
+      bool vane = (q.x * q.x) / 0.06f + (q.y * q.y) / 0.42f <= 1 && q.y > -0.5f;
+      return (vane && std::fabs(q.x) > 0.025f) || SegmentDistance(q, {0, -0.75f}, {0, -0.4f}) < 0.03f;
+    }
+    case Glyph::Snow: {
+      for (int i = 0; i < 3; ++i) {
+        float a = static_cast<float>(i) * kPi / 3;
+        Vec2 d{0.62f * std::cos(a), 0.62f * std::sin(a)};
+        if (SegmentDistance(p, d * -1.0f, d) < 0.07f) return true;
+      }
+      return false;
+    }
+    case Glyph::Sun: {
+      float r = p.Magnitude();
+      if (r < 0.3f) return true;
+      float a = std::atan2(p.y, p.x) * 8 / (2 * kPi);
+      return r > 0.4f && r < 0.68f && std::fabs(a - std::round(a)) < 0.18f;
+    }
+    case Glyph::Blob:
+      return (p.x * p.x) / 0.3f + ((p.y + 0.1f) * (p.y + 0.1f)) / 0.16f <= 1 ||
+             (p - Vec2{0.05f, 0.35f}).SqrMagnitude() < 0.03f;
+    case Glyph::Dots:
+      for (Vec2 c : {Vec2{-0.3f, 0.25f}, Vec2{0.25f, 0.35f}, Vec2{0.0f, -0.05f}, Vec2{-0.35f, -0.35f},
+                     Vec2{0.35f, -0.3f}})
+        if ((p - c).SqrMagnitude() < 0.022f) return true;
+      return false;
+    case Glyph::Arcs: {
+      Vec2 q = p - Vec2{-0.45f, 0};
+      float r = q.Magnitude(), a = std::atan2(q.y, q.x);
+      if (std::fabs(a) > 0.8f) return false;
+      for (float ring : {0.35f, 0.65f, 0.95f})
+        if (std::fabs(r - ring) < 0.07f) return true;
+      return false;
+    }
+  }
+  return false;
+}
+
+struct Element {
+  Color dark, light;
+};
+constexpr Element kGrass{{0.2f, 0.5f, 0.22f}, {0.55f, 0.88f, 0.4f}};
+constexpr Element kFire{{0.7f, 0.2f, 0.1f}, {1.0f, 0.6f, 0.25f}};
+constexpr Element kWater{{0.12f, 0.3f, 0.7f}, {0.4f, 0.7f, 1.0f}};
+constexpr Element kElectric{{0.72f, 0.55f, 0.05f}, {1.0f, 0.9f, 0.3f}};
+constexpr Element kStone{{0.38f, 0.33f, 0.28f}, {0.7f, 0.64f, 0.56f}};
+constexpr Element kWind{{0.4f, 0.32f, 0.6f}, {0.78f, 0.72f, 0.95f}};
+constexpr Element kIce{{0.3f, 0.55f, 0.78f}, {0.82f, 0.95f, 1.0f}};
+constexpr Element kSunlight{{0.85f, 0.45f, 0.08f}, {1.0f, 0.85f, 0.4f}};
+constexpr Element kWild{{0.35f, 0.3f, 0.4f}, {0.75f, 0.7f, 0.8f}};
+
+struct SpellIcon {
+  std::string_view name;
+  Element element;
+  Glyph glyph;
+};
+
+constexpr SpellIcon kSpellIcons[] = {
+    {"Sprites/SpellLeaf", kGrass, Glyph::Leaf},
+    {"Sprites/SpellLeafStorm", kGrass, Glyph::Spiral},
+    {"Sprites/SpellSeed", kGrass, Glyph::Seed},
+    {"Sprites/SpellRazorLeaf", kGrass, Glyph::Fang},
+    {"Sprites/SpellPetals", kGrass, Glyph::Flower},
+    {"Sprites/SpellEmber", kFire, Glyph::Flame},
+    {"Sprites/SpellFireBall", kFire, Glyph::Blob},
+    {"Sprites/SpellFlameWave", kFire, Glyph::Wave},
+    {"Sprites/SpellFang", kFire, Glyph::Fang},
+    {"Sprites/SpellFireBreath", kFire, Glyph::Wind},
+    {"Sprites/SpellInferno", kFire, Glyph::Sun},
+    {"Sprites/SpellSplash", kWater, Glyph::Drop},
+    {"Sprites/SpellWaterJet", kWater, Glyph::Wind},
+    {"Sprites/SpellTideWave", kWater, Glyph::Wave},
+    {"Sprites/SpellTailSlap", kWater, Glyph::Arcs},
+    {"Sprites/SpellBubble", kWater, Glyph::Bubble},
+    {"Sprites/SpellMaelstrom", kWater, Glyph::Spiral},
+    {"Sprites/SpellSpark", kElectric, Glyph::Dots},
+    {"Sprites/SpellChargeBolt", kElectric, Glyph::Bolt},
+    {"Sprites/SpellThunderRing", kElectric, Glyph::Ring},
+    {"Sprites/SpellVoltTackle", kElectric, Glyph::Arcs},
+    {"Sprites/SpellLightningFlip", kElectric, Glyph::Spiral},
+    {"Sprites/SpellChainLightning", kElectric, Glyph::Wave},
+    {"Sprites/SpellRockPunch", kStone, Glyph::Rock},
+    {"Sprites/SpellStoneSpikes", kStone, Glyph::Spikes},
+    {"Sprites/SpellBoulder", kStone, Glyph::Blob},
+    {"Sprites/SpellQuake", kStone, Glyph::Quake},
+    {"Sprites/SpellGust", kWind, Glyph::Wind},
+    {"Sprites/SpellCyclone", kWind, Glyph::Spiral},
+    {"Sprites/SpellFeather", kWind, Glyph::Feather},
+    {"Sprites/SpellIceFang", kIce, Glyph::Fang},
+    {"Sprites/SpellFrostBreath", kIce, Glyph::Wind},
+    {"Sprites/SpellBlizzard", kIce, Glyph::Snow},
+    {"Sprites/SpellSunRay", kSunlight, Glyph::Sun},
+    {"Sprites/SpellSolarFlare", kSunlight, Glyph::Flame},
+    {"Sprites/SpellSupernova", kSunlight, Glyph::Ring},
+    {"Sprites/SpellSlime", kGrass, Glyph::Blob},
+    {"Sprites/SpellSpores", kWild, Glyph::Dots},
+    {"Sprites/SpellScreech", kWild, Glyph::Arcs},
+    {"Sprites/SpellSlam", kWild, Glyph::Quake},
+    {"Sprites/SpellShockWave", kWild, Glyph::Ring},
+    {"Sprites/SpellMeteor", kFire, Glyph::Rock},
+    {"Sprites/SpellSpikes", kWild, Glyph::Spikes},
+    {"Sprites/SpellBite", kWild, Glyph::Fang},
+};
+
+struct CreatureIcon {
+  std::string_view monster;  // "Sproutle": "Sprites/MonsterSproutle" and "Sprites/EggSproutle"
+  Element element;
+  Color body;
+  bool hasEgg;
+};
+
+constexpr CreatureIcon kCreatureIcons[] = {
+    {"Sproutle", kGrass, {0.45f, 0.8f, 0.35f}, true},
+    {"Emberpup", kFire, {0.95f, 0.45f, 0.2f}, true},
+    {"Aquafin", kWater, {0.3f, 0.6f, 0.95f}, true},
+    {"Voltmouse", kElectric, {0.98f, 0.85f, 0.25f}, true},
+    {"Pebblit", kStone, {0.62f, 0.58f, 0.52f}, true},
+    {"Galeowl", kWind, {0.7f, 0.6f, 0.85f}, true},
+    {"Frostfang", kIce, {0.75f, 0.9f, 1.0f}, true},
+    {"Solaris", kSunlight, {1.0f, 0.75f, 0.3f}, true},
+    {"Slime", kGrass, {0.4f, 0.85f, 0.55f}, false},
+    {"Mushroom", kWild, {0.9f, 0.25f, 0.25f}, false},
+    {"Bat", kWind, {0.45f, 0.3f, 0.6f}, false},
+    {"Wolf", kStone, {0.55f, 0.57f, 0.62f}, false},
+    {"Golem", kStone, {0.5f, 0.47f, 0.42f}, false},
+    {"", kWild, {0.8f, 0.8f, 0.85f}, false},  // "Sprites/Monster": any monster
+};
+
+Color Mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
+}
+
+/// The round badge every icon stands on: a rim, and a fill lighter towards the upper left.
+Color Badge(Vec2 p, const Element& e) {
+  float r = p.Magnitude();
+  if (r > 0.96f) return kClear;
+  if (r > 0.84f) return Mix(e.dark, Color{0, 0, 0, 1}, 0.25f);
+  float t = Mathf::Clamp01(0.5f + 0.45f * (p.y - p.x) * 0.7071f);
+  return Mix(e.dark, e.light, 0.25f + 0.5f * t);
+}
+
+Color SpellPaint(const SpellIcon& icon, Vec2 p) {
+  Color base = Badge(p, icon.element);
+  if (base.a == 0) return base;
+  if (GlyphCovers(icon.glyph, p)) return Mix(icon.element.light, Color::White(), 0.7f);
+  // A soft shadow under the glyph, down and to the right.
+  if (GlyphCovers(icon.glyph, p + Vec2{-0.05f, 0.05f})) return Mix(base, Color{0, 0, 0, 1}, 0.35f);
+  return base;
+}
+
+Color MonsterPaint(const CreatureIcon& icon, Vec2 p) {
+  Color base = Badge(p, icon.element);
+  if (base.a == 0) return base;
+  Vec2 face = p - Vec2{0, -0.08f};
+  float body = (face.x * face.x) / 0.36f + (face.y * face.y) / 0.3f;
+  bool ear = InPolygon(p, {{-0.5f, 0.2f}, {-0.42f, 0.68f}, {-0.15f, 0.38f}}) ||
+             InPolygon(p, {{0.5f, 0.2f}, {0.42f, 0.68f}, {0.15f, 0.38f}});
+  if (body > 1 && !ear) return base;
+  for (float side : {-1.0f, 1.0f}) {
+    Vec2 eye = p - Vec2{side * 0.22f, 0.0f};
+    if (eye.SqrMagnitude() < 0.012f) return {0.1f, 0.1f, 0.12f, 1};
+    if (eye.SqrMagnitude() < 0.03f) return Color::White();
+  }
+  if (SegmentDistance(p, {-0.12f, -0.3f}, {0.12f, -0.3f}) < 0.03f) return Mix(icon.body, Color{0, 0, 0, 1}, 0.6f);
+  return body > 0.8f && !ear ? Mix(icon.body, Color{0, 0, 0, 1}, 0.2f) : icon.body;
+}
+
+Color EggPaint(const CreatureIcon& icon, Vec2 p) {
+  float widen = 0.74f - 0.12f * p.y;
+  float q = (p.x * p.x) / (widen * widen) + (p.y * p.y) / (0.93f * 0.93f);
+  if (q > 1) return kClear;
+  Color shell = Mix(icon.body, Color::White(), 0.7f);
+  if (std::fabs(p.y + 0.05f + 0.08f * std::sin(p.x * 9.0f)) < 0.07f) return icon.body;
+  for (Vec2 s : {Vec2{-0.3f, 0.35f}, Vec2{0.25f, 0.5f}, Vec2{0.2f, -0.4f}, Vec2{-0.25f, -0.45f}})
+    if ((p - s).SqrMagnitude() < 0.016f) return Mix(icon.body, Color{0, 0, 0, 1}, 0.15f);
+  return q > 0.85f ? Mix(shell, Color{0, 0, 0, 1}, 0.12f) : shell;
+}
+
+bool MakeIcon(std::string_view name, ImageRgba& out) {
+  for (const SpellIcon& icon : kSpellIcons)
+    if (icon.name == name) {
+      out = Rasterise(kSpriteSize, kSpriteSize, [&](Vec2 p) { return SpellPaint(icon, p); });
+      return true;
+    }
+  for (const CreatureIcon& icon : kCreatureIcons) {
+    if (name == "Sprites/Monster" + std::string(icon.monster)) {
+      out = Rasterise(kSpriteSize, kSpriteSize, [&](Vec2 p) { return MonsterPaint(icon, p); });
+      return true;
+    }
+    if (icon.hasEgg && name == "Sprites/Egg" + std::string(icon.monster)) {
+      out = Rasterise(kSpriteSize, kSpriteSize, [&](Vec2 p) { return EggPaint(icon, p); });
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> IconNames() {
+  std::vector<std::string> names;
+  for (const SpellIcon& icon : kSpellIcons) names.emplace_back(icon.name);
+  for (const CreatureIcon& icon : kCreatureIcons) {
+    names.push_back("Sprites/Monster" + std::string(icon.monster));
+    if (icon.hasEgg) names.push_back("Sprites/Egg" + std::string(icon.monster));
+  }
+  return names;
+}
+
 }  // namespace
 
 const std::vector<std::string_view>& TextureNames() {
@@ -257,6 +559,9 @@ const std::vector<std::string_view>& SpriteNames() {
     std::vector<std::string_view> n;
     for (const SpriteDef& d : kSprites) n.push_back(d.name);
     n.push_back(kFallbackSprite);
+    // The icons' names are made once and live as long as the list.
+    static const std::vector<std::string> icons = IconNames();
+    for (const std::string& icon : icons) n.push_back(icon);
     return n;
   }();
   return names;
@@ -326,6 +631,10 @@ bool MakeSprite(std::string_view name, SpriteImage& out) {
       out.border = 0;
       return true;
     }
+  if (MakeIcon(name, out.image)) {
+    out.border = 0;
+    return true;
+  }
   return false;
 }
 

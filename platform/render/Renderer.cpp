@@ -471,6 +471,7 @@ void Renderer::Draw() {
   stats_.uiVertices = static_cast<int>(worldUi_.vertices.size() + overlayUi_.vertices.size());
   stats_.cpuMilliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  shownStats_ = stats_;
   gpu_->CheckErrors("while drawing a frame");
 }
 
@@ -713,9 +714,11 @@ void Renderer::AddFrameCounter() {
   char text[160];
   double fps = smoothedFrameMs_ > 0 ? 1000.0 / smoothedFrameMs_ : 0;
   std::snprintf(text, sizeof(text), "%.0f fps  %.1f ms\ndraws %d  cpu %.2f ms\nframe %lld", fps,
-                smoothedFrameMs_, stats_.drawCalls, stats_.cpuMilliseconds,
+                smoothedFrameMs_, shownStats_.drawCalls, shownStats_.cpuMilliseconds,
                 static_cast<long long>(world_->time().frameCount));
-  Rect box{12 * k, static_cast<float>(height_) - 120 * k, 330 * k, 108 * k};
+  // At the left edge below the middle: clear of the Back button and Gold at the top, the
+  // joystick and spell buttons at the bottom.
+  Rect box{12 * k, static_cast<float>(height_) * 0.3f, 330 * k, 108 * k};
   overlayUi_.Solid(UiPlane::Screen(), box, {0, 0, 0, 0.55f}, atlas_);
   Rect inner{box.x + 10 * k, box.y, box.width - 20 * k, box.height};
   Text(overlayUi_, UiPlane::Screen(), text, 24 * k, {0.6f, 1.0f, 0.6f, 1}, inner,

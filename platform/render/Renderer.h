@@ -95,6 +95,8 @@ class Renderer final : public WorldSystem {
   bool Screenshot(const std::filesystem::path& file);
 
   const RenderStats& stats() const { return stats_; }
+  /// The figures the frame counter shows: those of the last finished frame.
+  const RenderStats& shownStats() const { return shownStats_; }
   Window& window() { return *window_; }
   RendererConfig& config() { return config_; }
   bool frameCounterVisible() const { return config_.showFrameCounter; }
@@ -142,6 +144,9 @@ class Renderer final : public WorldSystem {
   UiMesh worldUi_, overlayUi_;
   TextBlock textScratch_;
   RenderStats stats_;
+  /// The last finished frame's figures, which the frame counter shows (this frame's are still
+  /// being counted while its text is laid out).
+  RenderStats shownStats_;
   int width_ = 0, height_ = 0;
   bool adPointerCaptured_ = false;
   std::chrono::steady_clock::time_point lastFrame_{};

@@ -72,6 +72,16 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
 
   auto window = std::unique_ptr<Window>(new Window());
   window->offscreen_ = offscreen;
+  // The first size fits the display's usable area (a phone-shaped window is taller than most
+  // desktop screens), keeping the asked-for aspect.
+  int width = std::max(config.width, 1), height = std::max(config.height, 1);
+  SDL_Rect usable{};
+  if (!offscreen && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    // Room for the title bar and frame the window manager adds around it.
+    const double fit = std::min({1.0, 0.94 * usable.h / height, 0.98 * usable.w / width});
+    width = std::max(1, static_cast<int>(width * fit));
+    height = std::max(1, static_cast<int>(height * fit));
+  }
   int samples = offscreen ? 0 : config.msaaSamples;
   for (int attempt = 0; attempt < 2 && !window->window_; ++attempt) {
     SDL_GL_ResetAttributes();
@@ -89,7 +99,7 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     Uint32 flags = SDL_WINDOW_OPENGL | (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* w =
         SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         std::max(config.width, 1), std::max(config.height, 1), flags);
+                         width, height, flags);
     if (!w) continue;
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {

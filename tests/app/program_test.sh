@@ -16,8 +16,11 @@ check "headless run of 120 frames exits 0" "$bin" --headless --frames 120 --data
 check "the store is created in the data folder" test -s "$work/a/prefs.sqlite"
 "$bin" --headless --frames 10 --data-dir "$work/a" 2>"$work/a.err"
 check "a second run on the same folder exits 0" test $? -eq 0
-check "the kit's hub starts" grep -qxF "[Thornbell] KPManager : Initialize !" "$work/a.err"
-check "the first frame enters Home" grep -qxF "[Game] State None -> Home" "$work/a.err"
+check "the kit's hub starts (in the log file)" grep -qxF "[Thornbell] KPManager : Initialize !" "$work/a/tarvio.log"
+check "the first frame enters Home" grep -qxF "[Game] State None -> Home" "$work/a/tarvio.log"
+check "the system's own lines stay off the console" bash -c "! grep -qF 'KPManager : Initialize' '$work/a.err'"
+"$bin" --headless --frames 2 --data-dir "$work/v" --verbose 2>"$work/v.err"
+check "--verbose shows them on the console too" grep -qxF "[Game] State None -> Home" "$work/v.err"
 stored() {  # stored KEY: the integer the store holds under KEY, or "none"
   python3 - "$work/a/prefs.sqlite" "$1" <<'PY'
 import sqlite3, sys
@@ -28,7 +31,33 @@ PY
 }
 check "two runs count two launches" test "$(stored KP_PLAYER_LAUNCH_COUNT1)" = 2
 check "a new player starts with 500 Gold" test "$(stored CURRENCYGOLD1)" = 500
-check "a bad option is refused" bash -c "! '$bin' --frames -3 >/dev/null 2>&1"
+# A wrong flag or value: exit 2 with one short line.
+for args in "--frames -3" "--seed -5" "--levels 0" "--frames x" "--no-such-flag" "--autoplay-style sometimes"; do
+  "$bin" $args --headless --data-dir "$work/bad-args" >"$work/args.out" 2>"$work/args.err"
+  rc=$?
+  check "'$args' exits 2" test "$rc" -eq 2
+  check "'$args' says so in one short line" bash -c "test \$(wc -l <'$work/args.err') -eq 1 && test \$(wc -c <'$work/args.err') -lt 120"
+done
+env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --frames 1 --data-dir "$work/nodisplay" >/dev/null 2>"$work/nodisplay.err"
+check "no display and no --headless exits 7" test $? -eq 7
+check "and says why" grep -q "headless" "$work/nodisplay.err"
+"$bin" --headless --frames 1 --assets "$work/no-assets" --data-dir "$work/na" >/dev/null 2>"$work/na.err"
+check "a missing assets folder names the path it tried" grep -qF "$work/no-assets" "$work/na.err"
+
+# Installed: the program and its assets under a prefix, run from elsewhere.
+src=$(cd "$(dirname "$0")/../.." && pwd)
+mkdir -p "$work/prefix/bin" "$work/prefix/share/tarvio"
+cp "$bin" "$work/prefix/bin/tarvio"
+cp -r "$src/assets" "$work/prefix/share/tarvio/assets"
+(cd "$work" && "$work/prefix/bin/tarvio" --headless --frames 5 --data-dir "$work/inst" --verbose 2>"$work/inst.err")
+check "an installed program finds the assets beside it" grep -qxF "Assets: $work/prefix/share/tarvio/assets" "$work/inst.err"
+
+# The log file is rotated once it reaches 5 MB.
+mkdir -p "$work/rot"
+head -c 5300000 /dev/zero | tr '\0' 'x' >"$work/rot/tarvio.log"
+"$bin" --headless --frames 2 --data-dir "$work/rot" 2>/dev/null
+check "a full log is moved aside" test -s "$work/rot/tarvio.log.1"
+check "and a fresh one started" bash -c "test \$(wc -c <'$work/rot/tarvio.log') -lt 100000 && grep -qF 'State None -> Home' '$work/rot/tarvio.log'"
 
 mkdir -p "$work/bad"
 printf 'this is not a database\n' > "$work/bad/prefs.sqlite"
@@ -53,10 +82,40 @@ check "a second run goes on at level 2" grep -qE '^level 2 win ' "$work/p1b.out"
 check "Gold carries into the second run" test "$(field "$work/p1b.out" 7)" -ge "$(field "$work/p1.out" 7)"
 check "the monster's level carries into the second run" test "$(field "$work/p1b.out" 9)" -ge "$(field "$work/p1.out" 9)"
 
-"$bin" --headless --autoplay --autoplay-passive --max-losses 1 --levels 1 --data-dir "$work/p3" >"$work/p3.out" 2>/dev/null
+"$bin" --headless --autoplay-passive --max-losses 1 --data-dir "$work/p3" >"$work/p3.out" 2>/dev/null
 rc=$?
 check "a bot that cannot fight gives up with exit 5" test "$rc" -eq 5
-check "the passive bot loses level 1" grep -qE '^level 1 lose ' "$work/p3.out"
+check "the passive bot loses level 1 (--autoplay-passive implies --autoplay)" grep -qE '^level 1 lose ' "$work/p3.out"
+
+# The play-through check: a mixed player (loses on purpose, goes back, retries) through ten
+# levels, a boss level among them, with every frame checked.
+"$bin" --headless --autoplay --autoplay-style mixed --check --levels 10 --max-losses 0 \
+  --data-dir "$work/mixed" --seed 9 >"$work/mixed.out" 2>"$work/mixed.err"
+rc=$?
+check "a checked mixed play-through of 10 levels exits 0" test "$rc" -eq 0
+[ "$rc" -ne 0 ] && tail -n 3 "$work/mixed.err"
+check "the mixed player loses now and then" grep -qE '^level [0-9]+ lose ' "$work/mixed.out"
+check "and goes back home now and then" grep -qE '^level [0-9]+ back ' "$work/mixed.out"
+check "and wins the boss level" grep -qE '^level 5 win .* by chest$' "$work/mixed.out"
+# A broken rule exits 6 with one line naming it: here the first map's ground is moved away, so
+# the monster falls as soon as the level starts.
+mkdir -p "$work/broken/Maps"
+for entry in "$src"/assets/*; do
+  [ "$(basename "$entry")" = Maps ] || ln -s "$entry" "$work/broken/"
+done
+for map in "$src"/assets/Maps/*; do ln -s "$map" "$work/broken/Maps/"; done
+rm "$work/broken/Maps/Map0.json"
+python3 - "$src/assets/Maps/Map0.json" "$work/broken/Maps/Map0.json" <<'PY'
+import json, sys
+m = json.load(open(sys.argv[1]))
+for child in m["children"]:
+    if child["name"] == "Ground":
+        child["position"] = [0, 0, 500]
+json.dump(m, open(sys.argv[2], "w"))
+PY
+"$bin" --headless --autoplay --check --assets "$work/broken" --data-dir "$work/fall" >/dev/null 2>"$work/fall.err"
+check "a monster that falls off the map fails the check with exit 6" test $? -eq 6
+check "with one line naming the rule" grep -qxE 'check failed: the monster is on the ground: .*' "$work/fall.err"
 
 # A boss level: start a fresh folder at level 5.
 "$bin" --headless --frames 2 --data-dir "$work/p5" >/dev/null 2>&1

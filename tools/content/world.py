@@ -17,8 +17,10 @@ import os
 import random
 import sys
 
-import collection
-import shop
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import collection  # noqa: E402
+import results  # noqa: E402
+import shop  # noqa: E402
 
 # Resource paths written by the unit content (monsters, enemies, pickups, spells, effects).
 SPROUTLE = "Monsters/Sproutle"
@@ -1148,6 +1150,7 @@ def menu_win():
         text_obj("Title", "VICTORY!", (0, -700), (1100, 220), (0.5, 1), font=150, bold=True,
                  color=[1, 0.88, 0.3, 1]),
         slider_level_map(p + "/SliderLevelMap", (0, -1100)),
+        results.level_gains(sys.modules[__name__], p),
         collection.egg_progress(HELPERS, p),
         button("bNext", p + "/bNext", (0, 600), (640, 220), [0.28, 0.72, 0.32, 1], "NEXT",
                anchor=(0.5, 0), font=96),
@@ -1164,6 +1167,7 @@ def menu_lose():
         text_obj("Title", "DEFEAT", (0, -700), (1100, 220), (0.5, 1), font=150, bold=True,
                  color=[1, 0.45, 0.4, 1]),
         slider_level_map(p + "/SliderLevelMap", (0, -1100)),
+        results.level_gains(sys.modules[__name__], p),
         collection.egg_progress(HELPERS, p),
         button("bReward", p + "/bReward", (0, 900), (760, 220), [0.95, 0.65, 0.2, 1],
                "CONTINUE", anchor=(0.5, 0), font=80, children=[

@@ -1,6 +1,8 @@
 // Coins, XP spirits and heals on a small code-built world: the hop and landing, the pull of the
 // attraction sphere, the rewards with and without bonuses, and the radius by game state.
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "tests/game/core/MapTestWorld.h"
@@ -15,8 +17,8 @@ class PickupsTest : public LevelWorldTest {
   void Start() {
     RegisterMap(0, 1);  // one enemy, so the level is not won by itself
     BuildCore(1);
+    Frames(2);  // Home puts the player on the map's start
     player->transform().position({0, 2, 0});
-    Frames(2);
     hero->xpMax = 1000000;
     fx = world->CreateTemplate("FX");
   }
@@ -114,6 +116,12 @@ TEST_F(PickupsTest, CoinsPayGoldTimesAnActiveBonusOncePerCoin) {
   EXPECT_TRUE(coin) << "kept 1.5 s";
   Frames(90);
   EXPECT_FALSE(coin) << "destroyed after 1.5 s";
+
+  // Near the largest balance a coin saturates instead of wrapping to a negative one.
+  game->Currency(INT32_MAX - 3);
+  gold->isActive = false;
+  Drop<Currency>({1, 0, 1}, 5)->GetPickUp();
+  EXPECT_EQ(game->Currency(), INT32_MAX);
 }
 
 TEST_F(PickupsTest, SpiritsFeedTheMonsterAndEveryEggTimesTheXpBonus) {

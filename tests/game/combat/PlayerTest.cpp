@@ -11,6 +11,7 @@
 #include "game/combat/Cam.h"
 #include "game/combat/Monster.h"
 #include "game/combat/MonsterAnimation.h"
+#include "game/combat/Pickups.h"
 #include "game/combat/Player.h"
 #include "game/combat/PlayerMovement.h"
 #include "game/combat/Spell.h"
@@ -193,12 +194,22 @@ TEST_F(PlayerTest, TakeDamageDividesOnlyWhileTheReducerIsActive) {
 }
 
 TEST_F(PlayerTest, AFatalHitLosesTheLevelButKeepsTheMonster) {
+  GameObject* coin = world->CreateTemplate("Coin");
+  monsterTemplate->prefabCurrency = coin->AddComponent<Currency>();
   player->SwitchMonster(*monsterTemplate);
   StartPlaying();
   Monster* m = player->currentMonster.Get();
   m->hp(5);
   player->TakeDamage(999);
-  Frames(2);
+  // The monster dies once: the hits that follow drop nothing more.
+  player->TakeDamage(999);
+  Frames(1);
+  player->TakeDamage(3);
+  Frames(1);
+  int coins = 0;
+  for (Engine::Transform* t : map->transform().children())
+    coins += t->gameObject().GetComponent<Currency>() != nullptr;
+  EXPECT_EQ(coins, 1);
   EXPECT_EQ(game->state(), States::Lose);
   EXPECT_EQ(player->currentMonster.Get(), m);
   EXPECT_EQ(m->hp(), 0);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TextDiff.h"
+
 #include "game/combat/Monster.h"
 #include "game/combat/MonsterAI.h"
 #include "game/combat/MonsterAnimation.h"
@@ -150,8 +152,11 @@ TEST_F(UnitsContentTest, CommittedFilesAreTheGeneratorsOutput) {
   for (const std::string& path : g.paths()) {
     fs::path committed = kAssets / (path + ".json");
     ASSERT_TRUE(fs::exists(committed)) << path << " is generated but not committed";
-    EXPECT_EQ(ReadAll(committed), ReadAll(g.dir() / (path + ".json")))
-        << path << " differs from the generator's output; run python3 tools/content/units.py";
+    const std::string have = ReadAll(committed), want = ReadAll(g.dir() / (path + ".json"));
+    EXPECT_TRUE(have == want) << path
+                              << " differs from the generator's output; run python3 "
+                                 "tools/content/units.py\n"
+                              << Tarvio::Testing::TextDiff(have, want);
   }
   // No stale file in the folders the generator owns.
   for (const char* folder : {"Monsters", "Enemies", "Spells", "Pickups"}) {

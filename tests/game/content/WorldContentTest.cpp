@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TextDiff.h"
+
 #include "game/combat/Bonus.h"
 #include "game/combat/Cam.h"
 #include "game/combat/Interactables.h"
@@ -534,8 +536,10 @@ TEST_F(WorldContentTest, CommittedFilesMatchTheGenerator) {
     const fs::path rel = fs::relative(e.path(), out.path());
     ++files;
     EXPECT_TRUE(fs::exists(kAssets / rel)) << rel << " is not committed";
-    EXPECT_EQ(read(kAssets / rel), read(e.path()))
-        << rel << " differs from the generator's output: run tools/content/world.py";
+    const std::string have = read(kAssets / rel), want = read(e.path());
+    EXPECT_TRUE(have == want) << rel << " differs from the generator's output: run "
+                                        "tools/content/world.py\n"
+                              << Tarvio::Testing::TextDiff(have, want);
   }
   EXPECT_GT(files, kMaps);
 }

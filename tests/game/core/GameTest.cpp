@@ -1,6 +1,7 @@
 // The game's state machine on the real main scene: start-up, the transitions and their effects,
 // the Gold floor, and the shared references.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,13 @@
 #include "game/core/ResourcesManager.h"
 #include "game/economy/CurrencyManager.h"
 #include "kit/core/KPDataManager.h"
+#include "game/combat/Monster.h"
+#include "game/combat/Spell.h"
+#include "game/core/Healthbar.h"
+#include "game/core/LevelGains.h"
+#include "game/core/PlayerUI.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Joystick.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace Tarvio::testing {
@@ -172,6 +180,79 @@ TEST_F(GameTest, TransitionsHaveExactlyTheirEffects) {
     EXPECT_EQ(probe->resets - resetsBefore, c.resets);
     TearDown();
   }
+}
+
+TEST_F(GameTest, ALevelShowsTheMonstersOwnNumbersAndOnlyPlayShowsTheWorldBarsAndJoystick) {
+  BuildAndStart();
+  Player& player = *KPBehaviour::PLAYER;
+  Monster& m = *player.currentMonster;
+  PlayerUI& hud = *game().menuGame->playerUI;
+  // A level-3 monster that came back with 1 HP (a restart after a loss).
+  m.level(3);
+  m.SetHPMax();
+  m.hp(1);
+  auto worldBarsShown = [&] {
+    int shown = 0;
+    for (Healthbar* bar : world->FindObjectsOfType<Healthbar>())
+      if (auto* c = bar->gameObject().GetComponent<Engine::Canvas>(); c && c->enabled()) ++shown;
+    return shown;
+  };
+  auto stickShown = [&] {
+    auto* stick = game().gameObject().GetComponentInChildren<Engine::Joystick>(true);
+    return stick && stick->gameObject().activeInHierarchy();
+  };
+  Frames(1);
+  EXPECT_EQ(worldBarsShown(), 0) << "Home";
+  EXPECT_FALSE(stickShown()) << "Home";
+
+  game().state(States::Playing);
+  Frames(1);
+  EXPECT_EQ(hud.textHP->text(), "1 / " + std::to_string(m.hpMax));
+  EXPECT_EQ(hud.textXP->text(), "Lvl. 3");
+  EXPECT_FLOAT_EQ(hud.sliderHP->value(), 1.0f);
+  // Level 3 opens the second spell: its lock is gone, and every button shows its spell.
+  ASSERT_NE(hud.BlockSpell.Get(), nullptr);
+  EXPECT_FALSE(hud.BlockSpell->activeSelf());
+  EXPECT_EQ(hud.iconSpell->sprite(), m.spellList[0]->iconSpell);
+  EXPECT_EQ(hud.iconSpell_blast->sprite(), m.spellList[1]->iconSpell);
+  EXPECT_GT(worldBarsShown(), 0) << "the enemies' bars in play";
+  EXPECT_TRUE(stickShown());
+
+  game().Lose();
+  Frames(1);
+  EXPECT_EQ(worldBarsShown(), 0) << "DEFEAT";
+  EXPECT_FALSE(stickShown()) << "DEFEAT";
+}
+
+TEST_F(GameTest, ResultScreensCountUpTheLevelsGoldAndXp) {
+  BuildAndStart();
+  game().state(States::Playing);
+  Game::AddGain(game().levelGold, 120);
+  Game::AddGain(game().levelXp, 300);
+  game().Lose();
+  LevelGains* lose = game().menuLose->gameObject().GetComponentInChildren<LevelGains>();
+  ASSERT_NE(lose, nullptr);
+  Frames(6);
+  EXPECT_GT(lose->shownGold(), 0);
+  EXPECT_LT(lose->shownGold(), 120) << "counting up, not there at once";
+  Frames(60);
+  EXPECT_EQ(lose->textGold->text(), "+120");
+  EXPECT_EQ(lose->textXp->text(), "+300 XP");
+
+  // A continue keeps the level's count; a new start from Home begins again at 0.
+  game().state(States::Playing);
+  Game::AddGain(game().levelGold, 5);
+  game().Win();
+  LevelGains* win = game().menuWin->gameObject().GetComponentInChildren<LevelGains>();
+  ASSERT_NE(win, nullptr);
+  Frames(60);
+  EXPECT_EQ(win->textGold->text(), "+125");
+  Game::AddGain(game().levelGold, INT32_MAX);
+  EXPECT_EQ(game().levelGold, INT32_MAX) << "saturates";
+  game().state(States::Home);
+  game().state(States::Playing);
+  EXPECT_EQ(game().levelGold, 0);
+  EXPECT_EQ(game().levelXp, 0);
 }
 
 TEST_F(GameTest, PlayingReportsTheSavedLevelAndAWinClearsTheMapChoice) {

@@ -170,6 +170,52 @@ TEST_F(MapTest, HomeRestartsTheTimerAndAContinueResumesIt) {
   EXPECT_FALSE(LiveMap()->_setTargetPlayer);
 }
 
+TEST_F(MapTest, EveryMapStartsThePlayerOnItsStandAliveWhereverTheLastLevelEnded) {
+  RegisterMap(0, 1);
+  // The second map's stand is off its origin; the first has none and starts at its origin.
+  GameObject* map1 = RegisterMap(1, 1);
+  world->CreateObject("Stand", &map1->transform())->transform().localPosition({2, 0, -1});
+  SetSavedLevel(1);
+  BuildCore(2);
+  Frames(2);
+
+  // A long level ends far beyond the end of the next map, and the monster died there.
+  game->state(States::Playing);
+  player->transform().position({0, 0, 46});
+  hero->hp(1);
+  player->TakeDamage(999);
+  ASSERT_EQ(game->state(), States::Lose);
+  ASSERT_EQ(hero->hp(), 0);
+  game->state(States::Home);
+  EXPECT_EQ(player->transform().position(), (Vec3{0, 0, 0}));
+  EXPECT_EQ(hero->hp(), 1) << "back with one hit point, as after a restart";
+  EXPECT_EQ(store.store->GetInt("MONSTER_HP_hero1", -1), 1);
+  game->state(States::Playing);
+  EXPECT_EQ(hero->hp(), 1);
+
+  player->transform().position({5, 0, 40});
+  game->Win();
+  game->state(States::Home);
+  Frames(1);
+  ASSERT_EQ(LiveMapName(), "Map1");
+  EXPECT_EQ(player->transform().position(), (Vec3{2, 0, -1}));
+}
+
+TEST_F(MapTest, AMapOnItsWayOutNeverWins) {
+  StartAt(1, 2);
+  game->state(States::Playing);
+  KillAll();
+  Frames(1);
+  ASSERT_EQ(game->state(), States::Win);
+  // Next and Play in one frame: the old map, empty and still there until the frame ends, sees
+  // Playing again.
+  game->state(States::Home);
+  game->state(States::Playing);
+  Frames(1);
+  EXPECT_EQ(game->state(), States::Playing);
+  EXPECT_EQ(KPBehaviour::DATAMANAGER->GetLevel(), 2);
+}
+
 TEST_F(MapTest, TheHealGroupIsHiddenWhenTheMapIsBuilt) {
   GameObject* map0 = RegisterMap(0);
   GameObject* heals = world->CreateObject("Heals", &map0->transform());

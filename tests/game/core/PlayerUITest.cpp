@@ -305,15 +305,19 @@ TEST_F(PlayerUITest, BarsReadTheMonsterAndAnimate) {
   ui->UpdateLevel(7);
   EXPECT_EQ(xpText->text(), "Lvl. 7");
 
-  // The blink: from white to the blink colour in 0.15 s and back in another 0.15 s.
+  // The blink: from the fill's own colour to the blink colour in 0.15 s and back in another
+  // 0.15 s; a hit during a blink starts it again from the fill's colour, never leaves it white.
+  const Engine::Color rest{0, 0, 1, 1};
   ui->colorBlink = {1, 0, 0, 1};
-  hpFill->color({0, 0, 1, 1});
+  hpFill->color(rest);
   ui->BlinkHPSlider();
-  EXPECT_EQ(hpFill->color(), Engine::Color::White());
+  EXPECT_EQ(hpFill->color(), rest);
   world.RunFrames(9, kFrame);
   EXPECT_EQ(hpFill->color(), ui->colorBlink);
-  world.RunFrames(10, kFrame);
-  EXPECT_EQ(hpFill->color(), Engine::Color::White());
+  ui->BlinkHPSlider();
+  EXPECT_EQ(hpFill->color(), rest);
+  world.RunFrames(19, kFrame);
+  EXPECT_EQ(hpFill->color(), rest);
 }
 
 }  // namespace

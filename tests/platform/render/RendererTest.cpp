@@ -246,12 +246,15 @@ TEST_F(RenderTest, ScreenshotWritesThePictureAsAPng) {
 
 TEST_F(RenderTest, FrameCounterTogglesWithF3) {
   EXPECT_FALSE(renderer->frameCounterVisible());
-  Rect corner{0, kTestHeight - 60.0f, 120, 60};
+  // At the left edge below the middle, clear of the corners where the game keeps its buttons.
+  Rect corner{0, kTestHeight * 0.3f, 120, 60};
   int lit = CountNear(renderer->ReadPixels(), corner, Color::Black(), 0.02f);
   InputInjector(world).TapKey(Key::F3);
   world.Step(1.0 / 60.0);
   EXPECT_TRUE(renderer->frameCounterVisible());
   EXPECT_LT(CountNear(renderer->ReadPixels(), corner, Color::Black(), 0.02f), lit - 200);
+  // It shows the last finished frame's figures, not the zeros of the frame being counted.
+  EXPECT_GT(renderer->shownStats().drawCalls, 0);
   InputInjector(world).TapKey(Key::F3);
   world.Step(1.0 / 60.0);
   EXPECT_FALSE(renderer->frameCounterVisible());
