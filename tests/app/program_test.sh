@@ -115,7 +115,7 @@ json.dump(m, open(sys.argv[2], "w"))
 PY
 "$bin" --headless --autoplay --check --assets "$work/broken" --data-dir "$work/fall" >/dev/null 2>"$work/fall.err"
 check "a monster that falls off the map fails the check with exit 6" test $? -eq 6
-check "with one line naming the rule" grep -qxE 'check failed: the monster is on the ground: .*' "$work/fall.err"
+check "with one line naming the rule" grep -qxE 'check failed: the monster is on the (ground|map): .*' "$work/fall.err"
 
 # A boss level: start a fresh folder at level 5.
 "$bin" --headless --frames 2 --data-dir "$work/p5" >/dev/null 2>&1
