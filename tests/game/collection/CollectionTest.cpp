@@ -1,9 +1,7 @@
 // The monster collection, the home stand, evolution and eggs on the real main scene: what a
 // player does on the home screen and what the store keeps of it.
 
-#include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +21,7 @@
 #include "game/core/MenuHome.h"
 #include "game/core/MenuWin.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/support/ScriptedAds.h"
 
 namespace Tarvio::testing {
 namespace {
@@ -33,29 +32,11 @@ using States = Game::States;
 constexpr int kSproutle = 0, kEmberpup = 1, kAquafin = 2, kGaleowl = 5, kFrostfang = 6,
               kSolaris = 7;
 
-/// Rewarded ads that wait for the test to close them.
-class ScriptedRewarded : public AdOffers::Service {
- public:
-  bool ShowInterstitial(std::function<void()> done) override {
-    done();
-    return false;
-  }
-  bool ShowRewarded(std::function<void(bool)> done) override {
-    pending = std::move(done);
-    ++asked;
-    return true;
-  }
-  bool IsRewardedAdReady() override { return true; }
-  void Close(bool earned) { std::exchange(pending, nullptr)(earned); }
-
-  std::function<void(bool)> pending;
-  int asked = 0;
-};
-
 class CollectionTest : public GameWorldTest {
  protected:
   void Start() {
     Build();
+    ads.rewardedReady = true;
     AdOffers::Use(&ads);
     Frames(1);
   }
@@ -97,7 +78,7 @@ class CollectionTest : public GameWorldTest {
     ASSERT_FALSE(sel().isEvolve);
   }
 
-  ScriptedRewarded ads;
+  Testing::ScriptedAds ads;
 };
 
 TEST_F(CollectionTest, AFirstLaunchOffersTheStarterPickAndNothingElse) {
@@ -228,12 +209,12 @@ TEST_F(CollectionTest, TheBoostFillsTheMissingLevelsOnlyWhenTheAdIsWatched) {
   Store(kSproutle, {.level = 8, .levelEvolution = 1, .hp = 30, .isUnlocked = true});
   sel().LoadMonsterOnTemplateMap();
   sel().CallBoostXP();
-  ads.Close(false);
+  ads.CloseRewarded(false);
   Frames(120);
   EXPECT_EQ(Saved(kSproutle).level, 8);
 
   sel().CallBoostXP();
-  ads.Close(true);
+  ads.CloseRewarded(true);
   for (int i = 0; i < 60 * 3; ++i) Frames(1);
   EXPECT_EQ(Saved(kSproutle).level, 10);
   EXPECT_EQ(sel().currentMonster->level(), 10);
@@ -251,10 +232,10 @@ TEST_F(CollectionTest, AnEggFollowsGainsTheXPOfItsSpiritsAndHatchesAtItsLevel) {
   auto* rewarded = grant->AddComponent<EggRewarded>();
   rewarded->monster = collection().collectionMonsters[kGaleowl];
   rewarded->OnClick();
-  ads.Close(false);
+  ads.CloseRewarded(false);
   EXPECT_FALSE(Saved(kGaleowl).isUnlocked);
   rewarded->OnClick();
-  ads.Close(true);
+  ads.CloseRewarded(true);
   EXPECT_TRUE(Saved(kGaleowl).isUnlocked);
   EXPECT_EQ(Saved(kGaleowl).level, 3);
   EXPECT_FALSE(grant->activeSelf());
