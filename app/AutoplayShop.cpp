@@ -42,7 +42,7 @@ Monster* Shown() {
 
 bool BadlyHurt(const Monster* m) {
   return m && m->isUnlocked && m->levelEvolution > 0 &&
-         static_cast<int64_t>(m->hp()) * 3 < m->hpMax;
+         static_cast<int64_t>(m->hp()) * 3 < m->hpMax();
 }
 
 void Print(const std::string& line) {
@@ -84,7 +84,7 @@ void ShopBot::Confirm() {
     case Pending::UsePotion:
       if (Monster* m = Shown(); item && m && item->GetQuantity() < pendingBefore_)
         std::snprintf(line, sizeof line, "use potion %s hp %d/%d", item->uniqueId.c_str(),
-                      m->hp(), m->hpMax);
+                      m->hp(), m->hpMax());
       break;
     case Pending::BuyEgg:
       if (Monster* egg = pendingEgg_.Get()) {

@@ -119,7 +119,7 @@ void PlayCheck::CheckPlaying() {
   MenuGame* menu = game->menuGame.Get();
   PlayerUI* hud = menu ? menu->playerUI.Get() : nullptr;
   if (!hud) return;
-  const std::string hp = std::to_string(monster->hp()) + " / " + std::to_string(monster->hpMax);
+  const std::string hp = std::to_string(monster->hp()) + " / " + std::to_string(monster->hpMax());
   if (Engine::TextBase* text = hud->textHP.Get(); text && text->text() != hp) {
     Fail("the HUD's HP is the monster's", "shows \"" + text->text() + "\", the monster has \"" +
                                                hp + "\"");

@@ -15,9 +15,11 @@
 #include <string>
 #include <system_error>
 #include <vector>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
+#include "app/AppLifecycle.h"
 #include "app/Autoplay.h"
 #include "app/LogFile.h"
 #include "app/PlayCheck.h"
@@ -56,6 +58,7 @@ struct Options {
   bool verbose = false;
   std::string assets;
   Tarvio::App::AutoplayConfig bot;
+  std::string apiUrl;  // empty: the configured address
 };
 
 namespace fs = std::filesystem;
@@ -144,10 +147,13 @@ int Run(const Options& opt) {
   Audio::Open(world, AudioConfig{.nullBackend = opt.headless});
   SdkServices& sdks = SdkServices::Of(world);
   sdks.InstallSimulators({.dataFolder = dataDir, .seed = opt.seed, .headless = opt.headless});
-  Tarvio::Thornbell::KPManager::InstallSdks(
-      {.analytics = sdks.analytics(), .attribution = {sdks.attribution()}});
+  Tarvio::Thornbell::KPManager::InstallSdks({.analytics = sdks.analytics(),
+                                             .attribution = sdks.attribution(),
+                                             .social = sdks.social(),
+                                             .ads = sdks.ads()});
   // The hub comes first: the scene's components find it when they are created.
   if (!Tarvio::Thornbell::KPBootstrapper::ExecuteKPManager(world)) return 4;
+  if (!opt.apiUrl.empty()) Tarvio::App::UseApiUrl(opt.apiUrl);
   if (!Tarvio::SceneLoader::Load(world)) return 4;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -182,12 +188,26 @@ int Run(const Options& opt) {
     return check->failed();
   };
   auto last = std::chrono::steady_clock::now();
-  for (int frame = 0; (opt.frames < 0 || frame < opt.frames) && !gQuitRequested; ++frame) {
+  Tarvio::App::ForegroundWatch foreground;
+  for (int frame = 0; (opt.frames < 0 || frame < opt.frames) && !gQuitRequested &&
+                      !Tarvio::App::KitRequestedQuit();
+       ++frame) {
+    if (renderer && foreground.paused()) {
+      // In the background the world stands still; the window and the network go on.
+      if (!renderer->PollEvents()) break;
+      if (foreground.Update(world, renderer)) {
+        Tarvio::App::PollNetwork(world);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        --frame;  // a turn in the background is no frame
+        continue;
+      }
+    }
     if (bot) {
       bot->Update();
       if (bot->outcome() != Tarvio::App::Autoplay::Outcome::Running) break;
     }
     if (renderer && !renderer->PollEvents()) break;  // the window was closed
+    if (foreground.Update(world, renderer)) continue;  // gone to the background
     if (opt.headless) {
       world.Step(kFrame);
     } else {
@@ -207,6 +227,8 @@ int Run(const Options& opt) {
       result = 7;
   }
   world.SendApplicationQuit();
+  // The session posted at the quit gets a moment to go out.
+  Tarvio::App::FinishPendingPosts(world, 1.5);
   prefs->Save();
   Log::Info("Stopped after " + std::to_string(world.time().frameCount) + " frames");
   if (check && check->failed()) {
@@ -274,6 +296,10 @@ int main(int argc, char** argv) {
       app.add_option("--autoplay-style", style,
                      "With --autoplay: win (every level) or mixed (loses, goes back, retries)")
           ->check(CLI::IsMember({"win", "mixed"})));
+  app.add_option("--api-url", opt.apiUrl,
+                 "Post analytics to this base address (a development server), e.g. "
+                 "http://127.0.0.1:8787/v")
+      ->check([](const std::string& url) { return Tarvio::App::ApiUrlProblem(url); });
   app.add_flag("--check", opt.check,
                "Check every frame what a player would notice; a broken rule exits 6");
   (void)autoplay;

@@ -82,7 +82,7 @@ class LevelHost {
         if (immortalEnemies && ai->hp() < (1 << 19)) ai->hp(1 << 20);
       }
     Monster& m = *player()->currentMonster;
-    m.hp(m.hpMax > 0 ? m.hpMax : 1000);
+    m.hp(m.hpMax() > 0 ? m.hpMax() : 1000);
   }
 
   /// Casts the monster's basic spell from the player, as its hit frame would.
@@ -119,7 +119,8 @@ void BM_TypicalLevelFrame(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     // A level ends when its enemies fall; a fresh one keeps the workload steady.
-    if (host->game()->state() != Game::States::Playing || host->map()->listActualMonsterAI.empty()) {
+    if (host->game()->state() != Game::States::Playing ||
+        host->map()->listActualMonsterAI.empty()) {
       // One game world at a time: the shared references and the store are process-wide.
       host.reset();
       host = std::make_unique<LevelHost>(static_cast<int>(state.range(0)));
@@ -128,8 +129,7 @@ void BM_TypicalLevelFrame(benchmark::State& state) {
     }
     host->KeepFighting();
     if (frame % 20 == 0) host->Cast(frame % 60 == 0 ? 1 : 0);
-    if (coin && frame % 15 == 0)
-      host->DropCoin(*coin, 0.7f * frame);
+    if (coin && frame % 15 == 0) host->DropCoin(*coin, 0.7f * frame);
     enemies += static_cast<int64_t>(host->map()->listActualMonsterAI.size());
     ++frame;
     state.ResumeTiming();
@@ -139,8 +139,14 @@ void BM_TypicalLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TypicalLevelFrame)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-// A thousand copies of an enemy on a sunflower around the player, all chasing, and fifty
-// projectiles crossing the field (new ones replace those that end).
+// N copies of an enemy on a sunflower around the player, all chasing, and fifty projectiles
+// crossing the field (new ones replace those that end). The second argument is the field:
+//   0  a disc of radius 50 whatever N is, so the crowd gets denser with N. Each explosion then
+//      hits more enemies and ends sooner, so the work per frame itself grows about as N²
+//      (N = 5,000 keeps some 80,000 floating numbers alive); the engine's part is the cost per
+//      live object, reported as ns_per_object.
+//   1  a disc that grows with N at the density of N = 1,000 on the first field: the same
+//      fight, scaled. Its frame times give the engine's growth exponent (bench/growth.sh).
 void BM_StressMapFrame(benchmark::State& state) {
   Engine::Log::SetStderrLevel(Engine::LogLevel::Error);
   LevelHost host(1);
@@ -156,8 +162,10 @@ void BM_StressMapFrame(benchmark::State& state) {
     return;
   }
   const int n = static_cast<int>(state.range(0));
+  const float field = state.range(1) == 0 ? 50.0f : 50.0f * std::sqrt(n / 1000.0f);
+  const float ring = 0.6f * field;  // where the projectiles start, heading for the middle
   for (int i = 0; i < n; ++i) {
-    float r = 50.0f * std::sqrt((i + 0.5f) / n), a = i * 2.39996f;
+    float r = field * std::sqrt((i + 0.5f) / n), a = i * 2.39996f;
     Engine::Instantiate(*enemy, {r * std::cos(a), 0, r * std::sin(a)}, Engine::Quat::Identity(),
                         &host.map()->transform());
   }
@@ -173,7 +181,7 @@ void BM_StressMapFrame(benchmark::State& state) {
     while (flying.size() < 50) {
       float a = static_cast<float>(flying.size() + frame) * 0.7f;
       Engine::GameObject* s = Engine::Instantiate(
-          *spell, {30 * std::cos(a), 0, 30 * std::sin(a)},
+          *spell, {ring * std::cos(a), 0, ring * std::sin(a)},
           Engine::Quat::LookRotation({-std::cos(a), 0, -std::sin(a)}), &host.map()->transform());
       if (auto* sp = s->GetComponent<Spell>()) {
         sp->tagOwner("Player");
@@ -186,7 +194,17 @@ void BM_StressMapFrame(benchmark::State& state) {
     host.world().Step(kFrame);
   }
   state.counters["enemies"] = static_cast<double>(host.map()->listActualMonsterAI.size());
+  const double objects = static_cast<double>(host.world().objectCount());
+  state.counters["objects"] = objects;
+  state.counters["ns_per_object"] =
+      benchmark::Counter(objects * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_StressMapFrame)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(300);
+// The growth sweep on both fields; bench/growth.sh turns the medians into local exponents.
+BENCHMARK(BM_StressMapFrame)
+    ->ArgsProduct({{10, 100, 1000, 3000, 5000}, {0, 1}})
+    ->ArgNames({"enemies", "scaled"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 }  // namespace

@@ -122,7 +122,7 @@ void Monster::LoadMonster() {
   }
   if (gameObject().GetComponentInChildren<Healthbar>(false)) {
     healthbar = gameObject().GetComponentInChildren<Healthbar>(true);
-    healthbar->Init(hpMax);
+    healthbar->Init(hpMax_);
   }
 }
 
@@ -146,7 +146,7 @@ void Monster::SaveMonster() {
 // --- Stats ---------------------------------------------------------------------------------------
 
 void Monster::SetHPMax() {
-  hpMax = hpBase * level_;
+  hpMax_ = hpBase * level_;
 }
 
 void Monster::SetStatsFromEvo(bool fromEvolve) {
@@ -169,7 +169,7 @@ void Monster::SetStatsFromEvo(bool fromEvolve) {
 
   SetHPMax();
   xpMax = xpBase * level_;
-  if (fromEvolve) hp(hpMax);
+  if (fromEvolve) hp(hpMax_);
 
   for (const auto& s : skinEvolution)
     if (Engine::GameObject* go = s.Get()) go->SetActive(false);
@@ -277,7 +277,7 @@ void Monster::onLevelUp() {
   if (!IsPlayerMonster()) return;
   xpMax = xpBase * level_;
   SetHPMax();
-  hp(std::min(hp_ + hpMax / 3, hpMax));
+  hp(std::min(hp_ + hpMax_ / 3, hpMax_));
   UpdateBar();
   UpdateBar();
   Game* game = GAME.Get();
@@ -288,12 +288,12 @@ void Monster::onLevelUp() {
 }
 
 void Monster::Heal(int healPoint) {
-  hp(std::min(hp_ + healPoint, hpMax));
+  hp(std::min(hp_ + healPoint, hpMax_));
   UpdateBar();
 }
 
 void Monster::HealMax() {
-  hp(hpMax);
+  hp(hpMax_);
   UpdateBar();
 }
 
@@ -341,7 +341,7 @@ void Monster::EvolveStarter() {
   xp = 0;
   SetHPMax();
   SetStatsFromEvo(false);
-  hp(hpMax);
+  hp(hpMax_);
   SaveMonster();
 }
 
@@ -437,7 +437,7 @@ void Monster::VisitFields(Engine::FieldVisitor& v) {
   v("hpBase", hpBase);
   v("xpBase", xpBase);
   v("isLegendary", isLegendary);
-  v("hpMax", hpMax);
+  v("hpMax", hpMax_);
   v("spellList", spellList);
   v("prefabPoof", prefabPoof);
   v("prefabCurrency", prefabCurrency);

@@ -36,7 +36,6 @@ class Monster : public KPBehaviour {
   int hpBase = 10;
   int xpBase = 100;
   bool isLegendary = false;
-  int hpMax = 0;
   /// Slot 0 the basic attack, 1 the big attack, 2 the evolved attack.
   std::vector<Engine::Ref<Spell>> spellList{3};
   Engine::Ref<Engine::GameObject> prefabPoof;
@@ -66,6 +65,9 @@ class Monster : public KPBehaviour {
   /// Raised when an XP boost brings a monster exactly to its evolution level.
   static inline Engine::Event<> onEnoughtXPToEvolve;
 
+  /// The most hit points this monster can have: hpBase × level (SetHPMax; enemies derive their
+  /// own). Read-only: change the base or the level and call SetHPMax.
+  int hpMax() const { return hpMax_; }
   int hp() const { return hp_; }
   /// Stores max(0, value); a health bar tweens its slider to it over 0.15 s.
   void hp(int value);
@@ -122,6 +124,7 @@ class Monster : public KPBehaviour {
   void DropOnDeath();
 
   int level_ = 1;
+  int hpMax_ = 0;
   /// The death ran and the object is on its way out.
   bool dying_ = false;
 

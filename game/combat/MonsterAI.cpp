@@ -13,15 +13,15 @@ namespace Tarvio {
 
 void MonsterAI::SetHPMax() {
   int a = hpBase * level_;
-  hpMax = a - a / 4;
+  hpMax_ = a - a / 4;
 }
 
 void MonsterAI::LoadMonsterAI() {
   SetHPMax();
-  hp(hpMax);
+  hp(hpMax_);
   if (gameObject().GetComponentInChildren<Healthbar>(false)) {
     healthbar = gameObject().GetComponentInChildren<Healthbar>(true);
-    healthbar->Init(hpMax);
+    healthbar->Init(hpMax_);
   }
 }
 

@@ -88,8 +88,8 @@ void MonsterBoss::OnStateChanged(Game::States state) {
     level = monster->level();
   else if (player)
     ReportMissing("Player.currentMonster", "the boss level");
-  hpMax = static_cast<float>(level * hpBase);
-  _hp = hpMax;
+  hpMax_ = static_cast<float>(level * hpBase);
+  _hp = hpMax_;
   dead_ = false;
 }
 
@@ -160,7 +160,7 @@ void MonsterBoss::ClearTrash() {
 
 void MonsterBoss::Damage(float damage) {
   if (dead_) return;
-  _hp -= std::clamp(damage, 0.0f, std::max(hpMax, 0.0f));
+  _hp -= std::clamp(damage, 0.0f, std::max(hpMax_, 0.0f));
   if (MenuGame* menu = InLevelMenu("the boss bar")) menu->UpdateSliderBoss(this, false);
   CheckDead();
 }

@@ -26,7 +26,6 @@ class MonsterBoss : public KPBehaviour {
   std::vector<Engine::Ref<Engine::Transform>> transformPatern;
   int level = 1;
   int hpBase = 10;
-  float hpMax = 0;
   bool bossActivated = false;
   Engine::Ref<ChestBoss> chest;
   float _timeBeforePatern = 2;
@@ -38,6 +37,8 @@ class MonsterBoss : public KPBehaviour {
   Engine::Ref<Engine::GameObject> _trash;
   int randomPatern = 0;
 
+  /// level × hpBase, set when the boss is activated.
+  float hpMax() const { return hpMax_; }
   float hp() const { return _hp; }
   void Damage(float damage);
   virtual bool CheckDead();
@@ -54,6 +55,7 @@ class MonsterBoss : public KPBehaviour {
 
  private:
   void OnStateChanged(Game::States state);
+  float hpMax_ = 0;
   float _hp = 0;
   /// Set once the chest was dropped: later hits of the same frame must not drop another.
   bool dead_ = false;

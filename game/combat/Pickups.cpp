@@ -208,7 +208,7 @@ void Heal::OnTriggerEnter(Engine::Collider& other) {
   if (!monster) return;
   used_ = true;
   PlayEffect("Heal", 1.0f, RandomPitch(0.8f, 1.2f));
-  monster->hp(monster->hpMax);
+  monster->hp(monster->hpMax());
   SpawnEffect(prefabHeal, transform().position(), nullptr);
   Game* g = GAME.Get();
   MenuGame* menu = g ? g->menuGame.Get() : nullptr;

@@ -111,6 +111,8 @@ void Game::state(States value) {
   switch (value) {
     case States::Home:
       if (from == States::Lose) RevivePlayer();
+      // Left with Back: the level ends without a result, so the next Play counts as a start.
+      if (from == States::Playing && hub) hub->OnGameLeft();
       HideAllMenus();
       ShowMenu(menuHome.Get(), "Game.menuHome");
       if (Cam* rig = Require(CAM, "Cam", "the home camera")) rig->SwitchCamHome();

@@ -78,11 +78,11 @@ void MenuGame::OpenBossUI() {
 
 void MenuGame::UpdateSliderBoss(MonsterBoss* boss, bool instant) {
   if (!boss) return;
-  Engine::Log::Info("Up bare " + FloatText(boss->hpMax));
+  Engine::Log::Info("Up bare " + FloatText(boss->hpMax()));
   Engine::Slider* slider = Require(sliderHPBoss, "MenuGame.sliderHPBoss", "the boss bar");
   if (!slider) return;
   Engine::Tweens::KillTweensOf(*slider);
-  slider->maxValue(boss->hpMax);
+  slider->maxValue(boss->hpMax());
   if (instant)
     slider->value(boss->hp());
   else

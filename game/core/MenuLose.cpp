@@ -37,7 +37,7 @@ void MenuLose::OnStart() {
         Player* p = Require(PLAYER, "Player", "the rewarded continue");
         Monster* m = p ? p->currentMonster.Get() : nullptr;
         if (!m) return;
-        m->hp(m->hpMax);
+        m->hp(m->hpMax());
         m->UpdateBar();
         g->state(Game::States::Playing);
       });

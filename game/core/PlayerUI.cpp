@@ -230,13 +230,13 @@ void PlayerUI::UpdateSliderHP(int value, bool instant) {
   if (!monster) return;
   if (Engine::Slider* slider = sliderHP.Get()) {
     Engine::Tweens::KillTweensOf(*slider);
-    slider->maxValue(static_cast<float>(monster->hpMax));
+    slider->maxValue(static_cast<float>(monster->hpMax()));
     if (instant)
       slider->value(static_cast<float>(value));
     else
       Engine::Tweens::ValueTo(*slider, static_cast<float>(value), kHPSlideSeconds);
   }
-  if (textHP) textHP->text(std::to_string(monster->hp()) + " / " + std::to_string(monster->hpMax));
+  if (textHP) textHP->text(std::to_string(monster->hp()) + " / " + std::to_string(monster->hpMax()));
 }
 
 void PlayerUI::UpdateSliderXP(int value) {

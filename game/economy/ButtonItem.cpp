@@ -59,7 +59,7 @@ Monster* ButtonItem::Shown() {
 
 bool ButtonItem::Usable(const Monster& shown) {
   ItemBehaviourBase* item = itemLink.Get();
-  return item && item->offered() && shown.isUnlocked && shown.hp() < shown.hpMax &&
+  return item && item->offered() && shown.isUnlocked && shown.hp() < shown.hpMax() &&
          item->GetQuantity() > 0;
 }
 
@@ -69,7 +69,7 @@ void ButtonItem::CheckActive() {
   if (!game || game->state() == Game::States::None || !shown) return;
   ItemBehaviourBase* item = itemLink.Get();
   if (shopItem) {
-    const bool hurt = static_cast<double>(shown->hpMax) * 0.25 >= shown->hp();
+    const bool hurt = static_cast<double>(shown->hpMax()) * 0.25 >= shown->hp();
     const bool show = item && item->offered() && !shown->isLegendary &&
                       shown->levelEvolution > 0 && item->GetQuantity() == 0 && hurt;
     gameObject().SetActive(show);

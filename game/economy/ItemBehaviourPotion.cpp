@@ -13,7 +13,7 @@ namespace {
 
 // min(hp + heal, hpMax) without overflowing; a monster already above its maximum keeps its hp.
 void HealBy(Monster& m, int healPoint) {
-  int64_t healed = std::min<int64_t>(static_cast<int64_t>(m.hp()) + healPoint, m.hpMax);
+  int64_t healed = std::min<int64_t>(static_cast<int64_t>(m.hp()) + healPoint, m.hpMax());
   m.hp(static_cast<int>(std::max<int64_t>(healed, m.hp())));
   m.UpdateBar();
 }
@@ -46,7 +46,7 @@ void ItemBehaviourPotion::UseItem() {
   Monster* played = player ? player->currentMonster.Get() : nullptr;
   // Before the first level the player holds the scene's placeholder, never loaded from the
   // store: it is neither healed nor saved over the real record.
-  if (played && !(played->isUnlocked && played->hpMax > 0)) played = nullptr;
+  if (played && !(played->isUnlocked && played->hpMax() > 0)) played = nullptr;
   if (played) HealBy(*played, healPoint);
   // The stand's instance is destroyed when a monster is played: it is looked up afresh.
   CharacterSelectionUI* selection = CharacterSelectionUI::Current();

@@ -49,6 +49,10 @@ void KPConfig::VisitFields(Engine::FieldVisitor& v) {
   v("socialClientToken", socialClientToken);
   v("appleId", appleId);
   v("attributionEnabled", attributionEnabled);
+  v("attributionApiKey", attributionApiKey);
+  v("apiUrl", apiUrl);
+  v("apiUrlDev", apiUrlDev);
+  v("devMode", devMode);
   v("AndroidInterstitial", AndroidInterstitial);
   v("AndroidRewarded", AndroidRewarded);
   v("AndroidBanner", AndroidBanner);

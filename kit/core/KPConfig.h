@@ -80,6 +80,14 @@ class KPConfig : public Engine::Component {
   std::string socialClientToken;
   std::string appleId;
   bool attributionEnabled = true;
+  /// The attribution SDK account's API key (32 capital letters and digits): a secret of the
+  /// account, so it lives here and never in code or a log.
+  std::string attributionApiKey;
+  /// The publisher's games API: base addresses ending with the "v" before the version number.
+  std::string apiUrl = "https://games-api.example.com/v";
+  std::string apiUrlDev = "http://127.0.0.1:8787/v";
+  /// Posts go to apiUrlDev instead of apiUrl.
+  bool devMode = false;
   std::string AndroidInterstitial;
   std::string AndroidRewarded;
   std::string AndroidBanner;

@@ -1,5 +1,6 @@
 #include "kit/core/KPDataManager.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "kit/core/ADataManager.h"
@@ -167,11 +168,39 @@ void KPDataManager::CheckMmpEvent(int value, std::span<const int> milestones,
     if (value != m) continue;
     std::string name = std::to_string(value) + std::string(endString);
     if (IsMmpEventSent(name)) return;
-    KPManager::SendMmpEvent(name);
-    SetMmpEventSent(name, true);
+    std::vector<std::string> pending = GetPendingMmpEvents();
+    if (std::find(pending.begin(), pending.end(), name) != pending.end()) return;
     KPManager::LogAnalyticsEvent("kp_" + name);
+    if (KPManager::SendMmpEvent(name)) {
+      SetMmpEventSent(name, true);
+    } else {
+      // No attribution service has started yet: marking it sent now would lose it for good.
+      pending.push_back(name);
+      ADataManager::SetArray(MMP_EVENT_PENDING, pending);
+    }
     return;
   }
+}
+
+std::vector<std::string> KPDataManager::GetPendingMmpEvents() {
+  return ADataManager::GetArray<std::string>(MMP_EVENT_PENDING, "[]");
+}
+
+void KPDataManager::SendPendingMmpEvents() {
+  std::vector<std::string> pending = GetPendingMmpEvents();
+  if (pending.empty()) return;
+  std::vector<std::string> left;
+  for (const std::string& name : pending) {
+    if (IsMmpEventSent(name)) continue;
+    if (KPManager::SendMmpEvent(name))
+      SetMmpEventSent(name, true);
+    else
+      left.push_back(name);
+  }
+  if (left.empty())
+    ADataManager::DeleteKey(MMP_EVENT_PENDING);
+  else
+    ADataManager::SetArray(MMP_EVENT_PENDING, left);
 }
 
 }  // namespace Tarvio::Thornbell

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/core/BaseManager.h"
 
@@ -36,6 +37,8 @@ class KPDataManager : public BaseManager {
   static constexpr std::string_view TIMESTAMP = "TIMESTAMP";
   static constexpr std::string_view DEBUG_OPENED = "DEBUG_OPENED";
   static constexpr std::string_view MMP_EVENT = "MMP_EVENT_";
+  /// Milestone events reached before an attribution service could take them (a JSON list).
+  static constexpr std::string_view MMP_EVENT_PENDING = "MMP_EVENT_PENDING";
 
   static constexpr bool DEFAULT_VIBRATION = true;
   static constexpr bool DEFAULT_SOUNDEFFECT = true;
@@ -109,8 +112,14 @@ class KPDataManager : public BaseManager {
   static int GetDiffTimestamp();
 
   /// When `value` is one of `milestones` and its event (value + endString) was never sent:
-  /// sends it to the attribution services, marks it sent and logs "kp_" + it to analytics.
+  /// logs "kp_" + it to analytics and sends it to the attribution services. It is marked sent
+  /// only when an initialised service took it; until then it waits in the store.
   static void CheckMmpEvent(int value, std::span<const int> milestones, std::string_view endString);
+  /// Milestones waiting for attribution, in the order they were reached.
+  static std::vector<std::string> GetPendingMmpEvents();
+  /// Sends the waiting milestones (the attribution services have started); those taken are
+  /// marked sent.
+  static void SendPendingMmpEvents();
 
   void OnCreate() override;
 };

@@ -1,5 +1,10 @@
 #include "kit/core/KPManager.h"
 
+#include "kit/analytics/ABTestingManager.h"
+#include "kit/analytics/AnalyticsManager.h"
+#include "kit/analytics/RequestManager.h"
+#include "kit/attribution/MmpManager.h"
+#include "kit/attribution/SocialManager.h"
 #include "kit/core/KPDataManager.h"
 #include "kit/sound/SoundManager.h"
 #include "kit/vibration/VibrationManager.h"
@@ -21,10 +26,12 @@ using Engine::Log;
 namespace {
 Engine::Ref<KPManager> gInstance;
 KPSdks gSdks;
+bool gQuitRequested = false;
 
 void RegisterStatics() {
   Engine::StaticReset::Register(&gInstance, [] { gInstance = nullptr; });
   Engine::StaticReset::Register(&gSdks, [] { gSdks = {}; });
+  Engine::StaticReset::Register(&gQuitRequested, [] { gQuitRequested = false; });
 }
 }  // namespace
 
@@ -76,6 +83,25 @@ VibrationManager* KPManager::vibrationManager() const {
   return service<VibrationManager>();
 }
 
+ABTestingManager* KPManager::abTestingManager() const {
+  return service<ABTestingManager>();
+}
+AnalyticsManager* KPManager::analyticsManager() const {
+  return service<AnalyticsManager>();
+}
+SocialManager* KPManager::socialManager() const {
+  return service<SocialManager>();
+}
+MmpManager* KPManager::mmpManager() const {
+  return service<MmpManager>();
+}
+PushNotificationManager* KPManager::pushNotificationManager() const {
+  return service<PushNotificationManager>();
+}
+RequestManager* KPManager::requestManager() const {
+  return service<RequestManager>();
+}
+
 void KPManager::VisitFields(Engine::FieldVisitor& v) {
   v("kpConfig", kpConfig_);
 }
@@ -113,8 +139,19 @@ void KPManager::OnDestroy() {
 
 void KPManager::CheckMmpLaunchCountEvent() {
   if (GetPlayerLaunchCount() != kMmpLaunchCount) return;
-  mmpLaunchSubscription_ = onMmpsInit_.Subscribe(
-      [this] { SendMmpEvent(std::to_string(kMmpLaunchCount) + "_game_launch"); });
+  MmpManager* mmp = mmpManager();
+  if (!mmp) return;
+  mmpLaunchSubscription_ = mmp->OnMmpsInit().Subscribe(
+      [] { SendMmpEvent(std::to_string(kMmpLaunchCount) + "_game_launch"); });
+}
+
+void KPManager::RequestQuit() {
+  RegisterStatics();
+  gQuitRequested = true;
+}
+
+bool KPManager::QuitRequested() {
+  return gQuitRequested;
 }
 
 int KPManager::GetPlayerLaunchCount() const {
@@ -128,7 +165,7 @@ bool KPManager::IsFirstTimeAppLaunched() const {
 void KPManager::OnGameStarted(int level) {
   if (hasGameStarted_) return;
   hasGameStarted_ = true;
-  // Session analytics open their record here once their service registers.
+  if (AnalyticsManager* analytics = analyticsManager()) analytics->OnGameStarted(level);
   KPDataManager::SetPlayerGameCount(KPDataManager::GetPlayerGameCount() + 1);
   currentLevel_ = level;
 }
@@ -153,14 +190,20 @@ void KPManager::OnGameFinished(bool levelComplete, const Engine::Json& data) {
     }
   }
   hasGameStarted_ = false;
-  // Session analytics close their record with `json` here once their service registers.
-  (void)json;
+  if (AnalyticsManager* analytics = analyticsManager()) analytics->OnGameFinished(levelComplete, json);
   KPDataManager::IncrementLevelPlayed(currentLevel_, levelComplete);
 }
 
-void KPManager::SendMmpEvent(const std::string& eventName) {
-  for (Engine::AttributionSdk* sdk : gSdks.attribution)
-    if (sdk && sdk->initialized()) sdk->SendEvent(eventName);
+void KPManager::OnGameLeft() {
+  if (!hasGameStarted_) return;
+  hasGameStarted_ = false;
+  if (AnalyticsManager* analytics = analyticsManager()) analytics->OnGameLeft();
+}
+
+bool KPManager::SendMmpEvent(const std::string& eventName) {
+  KPManager* hub = instance();
+  MmpManager* mmp = hub ? hub->mmpManager() : nullptr;
+  return mmp && mmp->TrySendEvent(eventName);
 }
 
 void KPManager::LogAnalyticsEvent(const std::string& eventName) {

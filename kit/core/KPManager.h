@@ -30,8 +30,10 @@
 #include "platform/core/Object.h"
 
 namespace Tarvio::Engine {
+class AdMediationSdk;
 class AnalyticsSdk;
 class AttributionSdk;
+class SocialSdk;
 }  // namespace Tarvio::Engine
 
 namespace Tarvio::Thornbell {
@@ -39,13 +41,22 @@ namespace Tarvio::Thornbell {
 class KPDataManager;
 class SoundManager;
 class VibrationManager;
+class ABTestingManager;
+class AnalyticsManager;
+class MmpManager;
+class PushNotificationManager;
+class RequestManager;
+class SocialManager;
 
 /// The SDK adapters the app installs (not owned; they must outlive their use). Tests install
 /// fakes. Null or empty means the kit sends nothing there.
 struct KPSdks {
   Engine::AnalyticsSdk* analytics = nullptr;
-  /// The attribution services, in registration order.
-  std::vector<Engine::AttributionSdk*> attribution;
+  /// Wrapped by the attribution service (PathmarkManager).
+  Engine::AttributionSdk* attribution = nullptr;
+  Engine::SocialSdk* social = nullptr;
+  /// The ad mediation SDK: the ads service's, and the source of attributed ad revenue.
+  Engine::AdMediationSdk* ads = nullptr;
 };
 
 class KPManager : public BaseManager {
@@ -89,6 +100,12 @@ class KPManager : public BaseManager {
   KPDataManager* dataManager() const;
   SoundManager* soundManager() const;
   VibrationManager* vibrationManager() const;
+  ABTestingManager* abTestingManager() const;
+  AnalyticsManager* analyticsManager() const;
+  SocialManager* socialManager() const;
+  MmpManager* mmpManager() const;
+  PushNotificationManager* pushNotificationManager() const;
+  RequestManager* requestManager() const;
 
   int GetPlayerLaunchCount() const;
   bool IsFirstTimeAppLaunched() const;
@@ -102,13 +119,17 @@ class KPManager : public BaseManager {
   /// As above with `data` as the level's data; data that cannot be written as JSON text is
   /// reported and replaced by "{}", and the level end is still recorded.
   void OnGameFinished(bool levelComplete, const Engine::Json& data);
+  /// The level in progress was left without a result (Back): the record closes, so the next
+  /// start counts; nothing is recorded as won or lost and no level-end event is sent.
+  void OnGameLeft();
 
-  /// Raised once, when the attribution services have been initialised (the attribution service
-  /// raises it from its start-up). The 20th-launch handler listens here.
-  Engine::Event<>& OnMmpsInit() { return onMmpsInit_; }
-  /// Sends `eventName` to every attribution service that is ready, in registration order;
-  /// dropped by those not initialised yet.
-  static void SendMmpEvent(const std::string& eventName);
+  /// A kit service asks the program to end (the frame loop then takes its quit path).
+  static void RequestQuit();
+  static bool QuitRequested();
+
+  /// Sends `eventName` to every attribution service, in registration order; true when an
+  /// initialised one took it (before that the services drop it).
+  static bool SendMmpEvent(const std::string& eventName);
   /// Logs a plain event (no parameters) to the analytics SDK, when one is installed.
   static void LogAnalyticsEvent(const std::string& eventName);
 
@@ -135,7 +156,6 @@ class KPManager : public BaseManager {
 
   std::vector<ServiceSlot> services_;  // in registration order
 
-  Engine::Event<> onMmpsInit_;
   Engine::Subscription mmpLaunchSubscription_;
 };
 

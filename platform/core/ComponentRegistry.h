@@ -1,5 +1,9 @@
 #pragma once
-// Component types by name, so content files can create them.
+// Component types by name, so content files can create them. Every type declared with
+// TARVIO_COMPONENT is here from program start: the macro registers it from a static initialiser
+// in each file that includes the type's header, so a type declared only in a header is known
+// once any linked source includes that header (give it a .cpp of its own to be sure). Register
+// adds a type by hand, under the name it gives.
 
 #include <functional>
 #include <memory>

@@ -5,4 +5,6 @@
 
 namespace Tarvio::Engine {
 using Json = nlohmann::json;
+/// Keeps the keys in insertion order (for texts whose key order is part of their form).
+using OrderedJson = nlohmann::ordered_json;
 }  // namespace Tarvio::Engine

@@ -101,15 +101,26 @@ Transform& Transform::root() {
   return *t;
 }
 
+void Transform::SettleChildren() const {
+  std::erase_if(children_, [](Transform* c) {
+    if (!c->detachPending_) return false;
+    c->detachPending_ = false;
+    return true;
+  });
+  pendingRemovals_ = 0;
+}
+
 int Transform::GetSiblingIndex() const {
-  const auto& list = parent_ ? parent_->children_
+  const auto& list = parent_ ? parent_->settled()
                              : (gameObject_->isTemplate() ? gameObject_->world().templateRoots_
-                                                          : gameObject_->world().sceneRoots_);
+                                                          : gameObject_->world().sceneRootList());
   auto it = std::find(list.begin(), list.end(), this);
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
+  if (parent_) parent_->settled();
+  gameObject_->world().SettleRoots();
   auto& list = parent_ ? parent_->children_
                        : (gameObject_->isTemplate() ? gameObject_->world().templateRoots_
                                                     : gameObject_->world().sceneRoots_);
@@ -136,7 +147,7 @@ Transform* Transform::Find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view part = path.substr(0, slash);
     const Transform* next = nullptr;
-    for (Transform* c : cur->children_)
+    for (Transform* c : cur->settled())
       if (!c->gameObject_->destroyed() && c->gameObject_->name() == part) {
         next = c;
         break;
@@ -150,7 +161,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 void Transform::DetachChildren() {
-  auto kids = children_;
+  auto kids = settled();
   for (Transform* c : kids) c->SetParent(nullptr, true);
 }
 

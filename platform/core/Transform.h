@@ -80,9 +80,9 @@ class Transform final : public Object {
   /// Reparents; with `worldPositionStays` the world pose is kept, otherwise the local one.
   void SetParent(Transform* newParent, bool worldPositionStays = true);
   Transform& root();
-  int childCount() const { return static_cast<int>(children_.size()); }
-  Transform* GetChild(int index) const { return children_.at(static_cast<size_t>(index)); }
-  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(settled().size()); }
+  Transform* GetChild(int index) const { return settled().at(static_cast<size_t>(index)); }
+  const std::vector<Transform*>& children() const { return settled(); }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -107,6 +107,13 @@ class Transform final : public Object {
   friend class World;
   friend class Instantiator;
 
+  // The children list without the destroyed ones whose removal is still deferred (see
+  // World::DetachFromParent); every reader goes through this, so the deferral is never seen.
+  const std::vector<Transform*>& settled() const {
+    if (pendingRemovals_ != 0) SettleChildren();
+    return children_;
+  }
+  void SettleChildren() const;
   Vec3 ParentedPosition() const;
   void SetParentedPosition(Vec3 worldPosition);
   void StorePosition(Vec3 p) {
@@ -126,7 +133,10 @@ class Transform final : public Object {
 
   GameObject* gameObject_;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // Mutable for the deferred removals only: settling them changes no observable state.
+  mutable std::vector<Transform*> children_;
+  mutable uint32_t pendingRemovals_ = 0;  // destroyed children still in children_
+  bool detachPending_ = false;            // this one is such a child
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};

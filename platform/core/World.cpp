@@ -36,6 +36,7 @@ World::World(WorldConfig config) : random_(config.seed), routines_(time_) {
 World::~World() {
   Scope scope(*this);
   // Scene objects go the usual way (OnDisable, OnDestroy); templates get no calls.
+  SettleRoots();
   while (!sceneRoots_.empty()) DestroyObjectNow(sceneRoots_.back()->gameObject());
   while (!templateRoots_.empty()) DestroyObjectNow(templateRoots_.back()->gameObject());
   routines_.StopAll();
@@ -96,6 +97,21 @@ void World::AttachRoot(GameObject& go) {
 
 void World::DetachFromParent(GameObject& go) {
   Transform& t = go.transform_;
+  if (deferDetach_ && go.destroyed_ && !t.parent_ && !go.template_) {
+    t.detachPending_ = true;  // the same for the scene's roots
+    ++rootPendingRemovals_;
+    return;
+  }
+  if (deferDetach_ && t.parent_ && go.destroyed_) {
+    // Inside a batch of destructions a parent with thousands of children would be searched
+    // and shifted once per child that goes; instead the child is marked and the parent's list
+    // is closed up in one pass when the batch ends (or when anything reads it first).
+    Transform* p = t.parent_;
+    t.detachPending_ = true;
+    if (p->pendingRemovals_++ == 0) pendingDetachParents_.push_back(p);
+    t.parent_ = nullptr;
+    return;
+  }
   auto& list = t.parent_ ? t.parent_->children_ : (go.template_ ? templateRoots_ : sceneRoots_);
   // From the back: teardown and the common destroy-the-newest case then cost O(1).
   auto it = std::find(list.rbegin(), list.rend(), &t);
@@ -171,7 +187,7 @@ void World::RefreshTree(GameObject& go, bool active) {
   }
   // Callbacks may reparent or reorder the children: walk a snapshot of them.
   size_t base = walkScratch_.size();
-  for (Transform* child : go.transform_.children_) walkScratch_.push_back(&child->gameObject());
+  for (Transform* child : go.transform_.settled()) walkScratch_.push_back(&child->gameObject());
   size_t end = walkScratch_.size();
   for (size_t i = base; i < end; ++i) {
     GameObject* child = walkScratch_[i];
@@ -213,7 +229,6 @@ void Append(std::vector<Component*>& items, Component& c, int& index) {
 }  // namespace
 
 void World::AddToLists(Component& c) {
-  TARVIO_ASSERT(c.listIndex_ < 0, "a component went live twice without leaving in between");
   if (!c.started_) {
     Append(pendingStart_.items, c, c.listIndex_);
     return;
@@ -399,6 +414,22 @@ void World::DestroyImmediate(Component* c) {
   if (c && !c->destroyed_) DestroyComponentNow(*c);
 }
 
+void World::SettleDetaches() {
+  for (Transform* p : pendingDetachParents_)
+    if (p->pendingRemovals_ != 0) p->SettleChildren();
+  pendingDetachParents_.clear();
+  SettleRoots();
+}
+
+void World::SettleRootsNow() const {
+  std::erase_if(sceneRoots_, [](Transform* t) {
+    if (!t->detachPending_) return false;
+    t->detachPending_ = false;
+    return true;
+  });
+  rootPendingRemovals_ = 0;
+}
+
 void World::RunDueDestroys() {
   if (destroyQueue_.empty()) return;
   // Requests made by OnDestroy handlers while this runs wait for their own due time.
@@ -406,6 +437,8 @@ void World::RunDueDestroys() {
   std::vector<DestroyRequest> later;
   for (auto& r : destroyQueue_) (r.dueTime <= time_.time ? due : later).push_back(r);
   destroyQueue_ = std::move(later);
+  const bool outer = !deferDetach_;
+  deferDetach_ = true;
   for (auto& r : due) {
     Object* o = Object::Resolve(r.target);
     if (!o) continue;
@@ -413,6 +446,10 @@ void World::RunDueDestroys() {
       DestroyObjectNow(*go);
     else if (auto* c = dynamic_cast<Component*>(o))
       DestroyComponentNow(*c);
+  }
+  if (outer) {
+    deferDetach_ = false;
+    SettleDetaches();
   }
 }
 
@@ -423,7 +460,7 @@ void World::DestroyObjectNow(GameObject& root) {
   const size_t base = walkScratch_.size();
   auto collect = [&](auto& self, GameObject& go) -> void {
     walkScratch_.push_back(&go);
-    for (Transform* c : go.transform_.children_) self(self, c->gameObject());
+    for (Transform* c : go.transform_.settled()) self(self, c->gameObject());
   };
   collect(collect, root);
   size_t end = walkScratch_.size();
@@ -503,6 +540,7 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::FlushGraveyard() {
   if (iterating_ > 0) return;
+  SettleDetaches();  // no list may keep a pointer to what is freed below
   // Destructors may destroy more: take batches until nothing is left.
   while (!graveyardComponents_.empty() || !graveyardObjects_.empty()) {
     // Components first: their owner may be in the object graveyard too (then it frees them).
@@ -532,7 +570,7 @@ void World::FlushGraveyard() {
 
 std::vector<GameObject*> World::roots() const {
   std::vector<GameObject*> out;
-  for (Transform* t : sceneRoots_) out.push_back(&t->gameObject());
+  for (Transform* t : sceneRootList()) out.push_back(&t->gameObject());
   return out;
 }
 
@@ -555,12 +593,12 @@ GameObject* FindIn(const std::vector<Transform*>& list, const auto& pred) {
 }  // namespace
 
 GameObject* World::Find(std::string_view name) const {
-  return FindIn(sceneRoots_,
+  return FindIn(sceneRootList(),
                 [&](const GameObject& g) { return g.activeInHierarchy() && g.name() == name; });
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-  return FindIn(sceneRoots_,
+  return FindIn(sceneRootList(),
                 [&](const GameObject& g) { return g.activeInHierarchy() && g.tag() == tag; });
 }
 

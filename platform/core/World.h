@@ -80,14 +80,14 @@ class World {
   uint64_t structureEpoch() const { return structureEpoch_; }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (Transform* r : sceneRoots_)
+    for (Transform* r : sceneRootList())
       if (auto* t = r->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Transform* r : sceneRoots_) {
+    for (Transform* r : sceneRootList()) {
       auto part = r->gameObject().GetComponentsInChildren<T>(includeInactive);
       out.insert(out.end(), part.begin(), part.end());
     }
@@ -167,6 +167,15 @@ class World {
   void DestroyObjectNow(GameObject& go);
   void DestroyComponentNow(Component& c);
   void FlushGraveyard();
+  void SettleDetaches();
+  void SettleRoots() const {
+    if (rootPendingRemovals_ != 0) SettleRootsNow();
+  }
+  void SettleRootsNow() const;
+  const std::vector<Transform*>& sceneRootList() const {
+    SettleRoots();
+    return sceneRoots_;
+  }
   template <class F>
   void ForEachIn(ComponentList& list, F&& f);
   /// Every enabled component on an active object, started or not (pause and quit).
@@ -178,8 +187,14 @@ class World {
   RoutineScheduler routines_;
 
   std::vector<GameObject*> objects_;  // every object, scene and templates; owned
-  std::vector<Transform*> sceneRoots_;
+  // Read through sceneRootList(): destroyed roots may wait in it for their deferred removal.
+  mutable std::vector<Transform*> sceneRoots_;
+  mutable uint32_t rootPendingRemovals_ = 0;
   std::vector<Transform*> templateRoots_;
+  // Parents whose children lists still hold destroyed children (deferred removal, see
+  // DetachFromParent); settled when the destroy batch ends and before the graveyard is freed.
+  std::vector<Transform*> pendingDetachParents_;
+  bool deferDetach_ = false;
   ComponentList pendingStart_;
   ComponentList liveList_;  // every started, live component (pause and quit)
   // Those of liveList_ that override OnFixedUpdate / OnUpdate / OnLateUpdate, in its order.

@@ -9,12 +9,41 @@ namespace Tarvio::Engine {
 namespace {
 constexpr std::string_view kColor = "_Color";
 constexpr std::string_view kMainTex = "_MainTex";
+// Gaps below this many are never worth a compaction pass.
+constexpr size_t kMinHolesToCompact = 64;
+}  // namespace
 
 template <class T>
-void Add(std::vector<T*>& list, T* item) {
-  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+void RenderList::Slots<T>::Add(T* item) {
+  if (item->renderSlot_ >= 0) return;
+  item->renderSlot_ = static_cast<int>(items.size());
+  items.push_back(item);
 }
-}  // namespace
+
+template <class T>
+void RenderList::Slots<T>::Remove(T* item) {
+  const int slot = item->renderSlot_;
+  if (slot < 0 || static_cast<size_t>(slot) >= items.size() || items[slot] != item) return;
+  items[slot] = nullptr;
+  item->renderSlot_ = -1;
+  if (static_cast<size_t>(slot) + 1 == items.size()) {
+    items.pop_back();  // the newest goes first in the common spawn-and-expire case
+    while (!items.empty() && !items.back() && holes > 0) {
+      items.pop_back();
+      --holes;
+    }
+    return;
+  }
+  if (++holes < kMinHolesToCompact || holes * 2 < items.size()) return;
+  size_t w = 0;
+  for (T* e : items) {
+    if (!e) continue;
+    e->renderSlot_ = static_cast<int>(w);
+    items[w++] = e;
+  }
+  items.resize(w);
+  holes = 0;
+}
 
 void Material::VisitFields(FieldVisitor& v) {
   v("color", color);
@@ -70,11 +99,11 @@ void MeshRenderer::VisitFields(FieldVisitor& v) {
 }
 
 void MeshRenderer::OnEnable() {
-  Add(RenderList::Of(world()).meshes_, this);
+  RenderList::Of(world()).meshes_.Add(this);
 }
 
 void MeshRenderer::OnDisable() {
-  std::erase(RenderList::Of(world()).meshes_, this);
+  RenderList::Of(world()).meshes_.Remove(this);
 }
 
 void TextMesh::VisitFields(FieldVisitor& v) {
@@ -85,11 +114,11 @@ void TextMesh::VisitFields(FieldVisitor& v) {
 }
 
 void TextMesh::OnEnable() {
-  Add(RenderList::Of(world()).texts_, this);
+  RenderList::Of(world()).texts_.Add(this);
 }
 
 void TextMesh::OnDisable() {
-  std::erase(RenderList::Of(world()).texts_, this);
+  RenderList::Of(world()).texts_.Remove(this);
 }
 
 RenderList& RenderList::Of(World& world) {

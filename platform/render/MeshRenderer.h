@@ -77,6 +77,10 @@ class MeshRenderer : public Component {
   void VisitFields(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class RenderList;
+  int renderSlot_ = -1;  // index in the world's render list while enabled
 };
 
 /// Text drawn in the world, turned towards the camera (floating damage numbers).
@@ -93,23 +97,43 @@ class TextMesh : public Component {
   void VisitFields(FieldVisitor& v) override;
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class RenderList;
+  int renderSlot_ = -1;  // index in the world's render list while enabled
 };
 
 /// The enabled mesh renderers and text meshes of a world, in the order they were enabled, so a
 /// frame is drawn without walking the scene.
+///
+/// Each entry knows its slot, so enabling and disabling cost O(1) however many there are (a
+/// level that destroys thousands of objects a frame would otherwise scan the list for each). A
+/// disabled entry leaves a null slot behind; the list closes the gaps once they are half of it,
+/// keeping the order. Readers skip null entries.
 class RenderList final : public WorldSystem {
  public:
   /// The world's list, added on first use.
   static RenderList& Of(World& world);
 
-  const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
-  const std::vector<TextMesh*>& textMeshes() const { return texts_; }
+  /// Enabled renderers in enabling order, with null gaps where some were disabled since.
+  const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_.items; }
+  const std::vector<TextMesh*>& textMeshes() const { return texts_.items; }
+  /// How many entries are live (the lists above also hold gaps).
+  size_t meshRendererCount() const { return meshes_.items.size() - meshes_.holes; }
+  size_t textMeshCount() const { return texts_.items.size() - texts_.holes; }
 
  private:
   friend class MeshRenderer;
   friend class TextMesh;
-  std::vector<MeshRenderer*> meshes_;
-  std::vector<TextMesh*> texts_;
+  template <class T>
+  struct Slots {
+    std::vector<T*> items;
+    size_t holes = 0;
+    void Add(T* item);
+    void Remove(T* item);
+  };
+  Slots<MeshRenderer> meshes_;
+  Slots<TextMesh> texts_;
 };
 
 }  // namespace Tarvio::Engine

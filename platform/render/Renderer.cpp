@@ -617,7 +617,7 @@ void Renderer::AddTextMeshes() {
       (defaultFont_->ascent() - defaultFont_->descent() + defaultFont_->lineGap()) /
       Font::kBaseSize;
   for (const TextMesh* tm : texts) {
-    if (!tm->isActiveAndEnabled() || tm->text.empty()) continue;
+    if (!tm || !tm->isActiveAndEnabled() || tm->text.empty()) continue;
     Vec3 scale = tm->transform().lossyScale();
     float lineHeight = tm->characterSize * std::fabs(scale.y);
     if (!(lineHeight > 0) || !std::isfinite(lineHeight)) continue;

@@ -106,7 +106,7 @@ void SceneBatcher::Build(const RenderList& list, const Camera* camera,
   static const Material kDefaultMaterial{};
 
   for (MeshRenderer* mr : list.meshRenderers()) {
-    if (!mr->isActiveAndEnabled()) continue;
+    if (!mr || !mr->isActiveAndEnabled()) continue;
     const Material& mat = mr->materials.empty() ? kDefaultMaterial : mr->materials.front();
     if (mat.color.a <= 0.002f) continue;
     Vec3 size{Finite(mr->size.x), Finite(mr->size.y), Finite(mr->size.z)};

@@ -165,6 +165,18 @@ bool Window::PumpEvents(Input& input, bool (*filter)(const void*, void*), void* 
       closeRequested_ = true;
       continue;
     }
+    if (e.type == SDL_WINDOWEVENT) {
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: minimized_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimized_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        default: break;
+      }
+    }
     if (filter && filter(&e, user)) continue;
     SdlInput::Translate(&e, input);
   }

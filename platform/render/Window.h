@@ -63,6 +63,9 @@ class Window {
   bool PumpEvents(Input& input, bool (*filter)(const void* sdlEvent, void* user) = nullptr,
                   void* user = nullptr);
   bool closeRequested() const { return closeRequested_; }
+  /// False while the window is minimised or hidden, or has lost the input focus (as an app in
+  /// the background on a phone); follows the window events PumpEvents reads.
+  bool inForeground() const { return !minimized_ && focused_; }
   void SwapBuffers();
   void MakeCurrent();
 
@@ -72,6 +75,8 @@ class Window {
   void* context_ = nullptr;  // SDL_GLContext
   bool offscreen_ = false;
   bool closeRequested_ = false;
+  bool minimized_ = false;
+  bool focused_ = true;
   std::string glVersion_, glRenderer_;
 };
 

@@ -680,12 +680,26 @@ void TweenManager::Kill(Tween tween, bool complete) {
 
 int TweenManager::KillTweensOf(Ref<Object> target, bool complete) {
   HandleId id = target.id();
-  if (id.IsNull() || !liveByTarget_.contains(TargetKey(id))) return 0;
+  if (id.IsNull()) return 0;
+  auto live = liveByTarget_.find(TargetKey(id));
+  if (live == liveByTarget_.end()) return 0;
   BusyScope scope(*this);
   int killed = 0;
   // Only the tweens that exist now; ones created by the callbacks of these kills stay.
   const size_t n = hot_.size(), m = incoming_.size();
-  for (size_t i = 0; i < n; ++i)
+  // A target's tweens are nearly always among the newest: search from the back and stop once
+  // all of them are found (the live count says how many), then kill in creation order. A
+  // crowd that dies in one frame would otherwise scan every tween once per victim.
+  size_t wanted = live->second;
+  for (size_t i = 0; i < m; ++i)
+    if (!incoming_[i]->hot.dead() && incoming_[i]->hot.target == id && wanted > 0) --wanted;
+  size_t first = n;
+  for (size_t i = n, found = 0; i > 0 && found < wanted; --i)
+    if (!hot_[i - 1].dead() && hot_[i - 1].target == id) {
+      first = i - 1;
+      ++found;
+    }
+  for (size_t i = first; i < n; ++i)
     if (!hot_[i].dead() && hot_[i].target == id) {
       Stop(hot_[i], cold_[i], complete);
       ++killed;

@@ -109,15 +109,25 @@ TEST_F(KPDataManagerTest, OnlyAWonMilestoneLevelSendsItsEvent) {
   }
 }
 
-TEST_F(KPDataManagerTest, AMilestoneIsMarkedSentEvenWhenAttributionIsNotReady) {
+TEST_F(KPDataManagerTest, AMilestoneReachedBeforeAttributionStartsWaitsAndGoesOnce) {
   Boot(0);
   KPDataManager::IncrementLevelPlayed(5, true);
+  KPDataManager::IncrementLevelPlayed(5, true);  // again while waiting: still one
   EXPECT_TRUE(attribution_.sentEvents().empty());
-  EXPECT_TRUE(KPDataManager::IsMmpEventSent("5_level_reached"));
-  EXPECT_EQ(store().GetInt("MMP_EVENT_5_level_reached1"), 1);
+  EXPECT_FALSE(KPDataManager::IsMmpEventSent("5_level_reached"));
+  EXPECT_EQ(KPDataManager::GetPendingMmpEvents(), Names{"5_level_reached"});
+  EXPECT_EQ(analytics_.EventNames(),
+            (Names{"kp_5_level_reached", "kp_level_finished", "kp_level_finished"}));
+
+  // The wait survives a relaunch; the event goes when attribution starts.
+  Relaunch();
+  EXPECT_TRUE(attribution_.sentEvents().empty());
   ReadyAttribution();
+  EXPECT_EQ(attribution_.sentEvents(), Names{"5_level_reached"});
+  EXPECT_TRUE(KPDataManager::IsMmpEventSent("5_level_reached"));
+  EXPECT_TRUE(KPDataManager::GetPendingMmpEvents().empty());
   KPDataManager::IncrementLevelPlayed(5, true);
-  EXPECT_TRUE(attribution_.sentEvents().empty());
+  EXPECT_EQ(attribution_.sentEvents().size(), 1u);
 }
 
 TEST_F(KPDataManagerTest, ABadRevenueTableIsReportedAndReadsEmpty) {

@@ -131,7 +131,6 @@ TEST_F(KPManagerTest, TheTwentiethLaunchSendsItsEventOnceWhenAttributionStarts) 
     attribution_ = {};
     EXPECT_TRUE(attribution_.sentEvents().empty());
     ReadyAttribution();
-    hub->OnMmpsInit().Invoke();
     world().RunFrames(3);
     EXPECT_EQ(attribution_.sentEvents(), c.sends ? Names{"20_game_launch"} : Names{})
         << "launch " << c.launchesBefore + 1;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/attribution/MmpManager.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPConfig.h"
@@ -111,8 +112,13 @@ class KitTest : public ::testing::Test {
   Engine::Haptics& haptics() { return *haptics_; }
   KPConfig& config() { return *KPManager::instance()->kpConfig(); }
 
-  /// Makes attribution events reach the fake (the kit drops them before the SDK is ready).
-  void ReadyAttribution() { attribution_.Initialize("TESTKEY"); }
+  /// Starts the attribution services (as the ads service does once the mediation SDK is ready),
+  /// so attribution events reach the fake; the kit keeps milestones back until then.
+  void ReadyAttribution() {
+    MmpManager* mmp = KPManager::instance()->mmpManager();
+    ASSERT_NE(mmp, nullptr);
+    mmp->Init();
+  }
 
   Engine::FakeAnalyticsSdk analytics_;
   Engine::FakeAttributionSdk attribution_;

@@ -112,7 +112,7 @@ class BossTest : public CombatWorldTest {
 
 TEST_F(BossTest, EveryLevelStartSetsTheBossFromThePlayersMonster) {
   EXPECT_EQ(boss->level, 6);
-  EXPECT_FLOAT_EQ(boss->hpMax, 180);
+  EXPECT_FLOAT_EQ(boss->hpMax(), 180);
   EXPECT_FLOAT_EQ(boss->hp(), 180);
   EXPECT_EQ(map->monsterBoss.Get(), boss);
   EXPECT_FALSE(boss->bossActivated);

@@ -87,7 +87,7 @@ TEST_F(MonsterAITest, EnemiesHaveThreeQuartersOfTheHitPointsAndJoinTheMapAtStart
   for (auto [base, want] : cases) {
     MonsterAI* e = MakeEnemy({0, 0, 50}, base);
     e->SetHPMax();
-    EXPECT_EQ(e->hpMax, want) << base;
+    EXPECT_EQ(e->hpMax(), want) << base;
     enemies.push_back(e);
   }
   Frames(1);

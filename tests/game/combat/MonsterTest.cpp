@@ -134,7 +134,7 @@ TEST_F(MonsterTest, LevelUpDuringPlayHealsAThirdOfTheNewMaximum) {
   EXPECT_EQ(raised, 0);
   m->level(5);
   EXPECT_EQ(raised, 1);
-  EXPECT_EQ(m->hpMax, 50);
+  EXPECT_EQ(m->hpMax(), 50);
   EXPECT_EQ(m->xpMax, 500);
   EXPECT_EQ(m->hp(), 21);
 
@@ -204,7 +204,7 @@ TEST_F(MonsterTest, EvolveMovesToTheNextSkinWithFullHitPoints) {
   EXPECT_EQ(m->level(), 6);
   EXPECT_EQ(m->xp, 0);
   EXPECT_EQ(m->monsterName, "Stage 1");
-  EXPECT_EQ(m->hpMax, 120);
+  EXPECT_EQ(m->hpMax(), 120);
   EXPECT_EQ(m->hp(), 120);
   EXPECT_FALSE(m->skinEvolution[0]->activeSelf());
   EXPECT_TRUE(m->skinEvolution[1]->activeSelf());

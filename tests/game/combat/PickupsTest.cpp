@@ -197,7 +197,9 @@ TEST_F(PickupsTest, APickupGoneWhileBeingPulledPaysNothing) {
 
 TEST_F(PickupsTest, AHealFillsThePlayersMonsterOnlyForThePlayer) {
   Start();
-  hero->hpMax = 80;
+  hero->hpBase = 80;  // at level 1
+  hero->SetHPMax();
+  ASSERT_EQ(hero->hpMax(), 80);
   hero->hp(10);
   GameObject* heal = world->CreateObject("Heal");
   heal->SetActive(false);

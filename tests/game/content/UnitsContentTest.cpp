@@ -510,7 +510,7 @@ TEST_F(UnitsContentTest, AStarterSproutleBeatsThreeSlimesWithItsBasicAttack) {
   EXPECT_LE(basic->levelRestriction, 1);
 
   slime->SetHPMax();
-  const int slimeHp = slime->hpMax;
+  const int slimeHp = slime->hpMax();
   ASSERT_GT(slimeHp, 0);
   const int level = 1;
   const int hitsPerSlime = (slimeHp + level * basic->spellDamageBase - 1) /
@@ -531,7 +531,7 @@ TEST_F(UnitsContentTest, AStarterSproutleBeatsThreeSlimesWithItsBasicAttack) {
   MonsterAI* golem = LoadComponent<MonsterAI>("Enemies/Golem");
   ASSERT_NE(golem, nullptr);
   golem->SetHPMax();
-  EXPECT_GT(golem->hpMax, slimeHp);
+  EXPECT_GT(golem->hpMax(), slimeHp);
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(GameTest, TransitionsHaveExactlyTheirEffects) {
     {"Win -> Home",                {States::Playing, States::Win},  to(States::Home), States::Home,
        {States::Home},     false, 0,    0,    {},       0,      {"MenuHome"}, 1},
     {"Playing -> Home (back)",     {States::Playing},    to(States::Home),    States::Home,
-       {States::Home},     true,  0,    0,    {},       0,      {"MenuHome"}, 1},
+       {States::Home},     false, 0,    0,    {},       0,      {"MenuHome"}, 1},
     {"Home -> Home is nothing",    {},                   to(States::Home),    States::Home,
        {},                 false, 0,    0,    {},       0,      {"MenuHome"}, 0},
     {"two Win() in one frame",     {States::Playing},    twice,               States::Win,
@@ -207,7 +207,7 @@ TEST_F(GameTest, ALevelShowsTheMonstersOwnNumbersAndOnlyPlayShowsTheWorldBarsAnd
 
   game().state(States::Playing);
   Frames(1);
-  EXPECT_EQ(hud.textHP->text(), "1 / " + std::to_string(m.hpMax));
+  EXPECT_EQ(hud.textHP->text(), "1 / " + std::to_string(m.hpMax()));
   EXPECT_EQ(hud.textXP->text(), "Lvl. 3");
   EXPECT_FLOAT_EQ(hud.sliderHP->value(), 1.0f);
   // Level 3 opens the second spell: its lock is gone, and every button shows its spell.

@@ -98,7 +98,8 @@ class MenuTest : public ::testing::Test {
     // does before anything saves it, and the fields below are the test's own.
     player->currentMonster = monster;
     monster->LoadRecord();
-    monster->hpMax = 50;
+    monster->hpBase = 50;  // at level 1
+    monster->SetHPMax();
     monster->hp(10);
   }
 
@@ -308,7 +309,7 @@ TEST_F(MenuTest, TheBossBarFollowsTheBossAndTheResetPutsTheBackButtonBack) {
   boss->hpBase = 100;
   monster->level(3);
   game->state(States::Playing);
-  ASSERT_FLOAT_EQ(boss->hpMax, 300.0f);
+  ASSERT_FLOAT_EQ(boss->hpMax(), 300.0f);
   Engine::Slider* bar = inLevel->sliderHPBoss.Get();
 
   inLevel->UIBoss->SetActive(true);

@@ -282,7 +282,9 @@ TEST_F(PlayerUITest, BarsReadTheMonsterAndAnimate) {
   ui->textHP = hpText;
   ui->sliderXP = xp;
   ui->textXP = xpText;
-  monster->hpMax = 120;
+  monster->hpBase = 120 / monster->level();  // hpMax is hpBase × level
+  monster->SetHPMax();
+  ASSERT_EQ(monster->hpMax(), 120);
   monster->hp(80);
   monster->xpMax = 500;
 

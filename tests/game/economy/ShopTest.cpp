@@ -237,10 +237,10 @@ TEST_F(ShopTest, APotionHealsTheShownAndThePlayedMonsterAndSavesBoth) {
   data().SetItemQuantity(potion.uniqueId, 1);
   potion.UseItem();
   EXPECT_EQ(potion.GetQuantity(), 0);
-  const int shownHp = std::min(5 + potion.healPoint, shown.hpMax);
+  const int shownHp = std::min(5 + potion.healPoint, shown.hpMax());
   EXPECT_EQ(shown.hp(), shownHp);
   EXPECT_EQ(Saved(kEmberpup).hp, shownHp);
-  EXPECT_EQ(Saved(kSproutle).hp, std::min(3 + potion.healPoint, played.hpMax));
+  EXPECT_EQ(Saved(kSproutle).hp, std::min(3 + potion.healPoint, played.hpMax()));
   potion.UseItem();  // empty stock: nothing more
   EXPECT_EQ(Saved(kEmberpup).hp, shownHp);
 }
@@ -300,7 +300,7 @@ TEST_F(ShopTest, NothingIsSpentWhenTheStandMonsterIsGone) {
   auto& potion = static_cast<ItemBehaviourPotion&>(*use.itemLink);
   potion.UseItem();
   EXPECT_EQ(potion.GetQuantity(), 1);
-  EXPECT_EQ(KPBehaviour::PLAYER->currentMonster->hp(), std::min(1 + potion.healPoint, KPBehaviour::PLAYER->currentMonster->hpMax));
+  EXPECT_EQ(KPBehaviour::PLAYER->currentMonster->hp(), std::min(1 + potion.healPoint, KPBehaviour::PLAYER->currentMonster->hpMax()));
 }
 
 }  // namespace

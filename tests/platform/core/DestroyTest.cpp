@@ -373,5 +373,42 @@ TEST_F(DestroyTest, CallbacksMayDestroyCreateAndAddAnything) {
   }
 }
 
+// A destroy batch closes up its parents' children lists only when it ends; callbacks inside the
+// batch, and a parent destroyed in the same batch as its children, must never see the gaps.
+TEST_F(DestroyTest, ABatchOfDestroysKeepsChildrenListsExactForItsCallbacks) {
+  GameObject* map = world.CreateObject("map");
+  std::vector<GameObject*> kids;
+  for (int i = 0; i < 6; ++i)
+    kids.push_back(world.CreateObject("k" + std::to_string(i), &map->transform()));
+  GameObject* root = world.CreateObject("rootGoes");
+  std::vector<std::string> seen;
+  auto names = [&] {
+    std::string out;
+    for (Transform* t : map->transform().children()) out += t->gameObject().name() + " ";
+    return out + std::to_string(map->transform().childCount()) + " " +
+           std::to_string(world.roots().size());
+  };
+  AddRecorder(kids[4], "k4")->hooks["Destroy"] = [&](Recorder&) { seen.push_back(names()); };
+  AddRecorder(root, "root")->hooks["Destroy"] = [&](Recorder&) { seen.push_back(names()); };
+  world.Destroy(kids[1]);
+  world.Destroy(kids[3]);
+  world.Destroy(kids[4]);
+  world.Destroy(root);
+  world.Step(0.02);
+  EXPECT_EQ(seen, (std::vector<std::string>{"k0 k2 k4 k5 4 2", "k0 k2 k5 3 2"}));
+  EXPECT_EQ(names(), "k0 k2 k5 3 1");
+  EXPECT_EQ(kids[5]->transform().GetSiblingIndex(), 2);
+
+  // Children and their parent in one batch: each object is destroyed exactly once.
+  GameObject* more = world.CreateObject("more", &map->transform());
+  world.Destroy(kids[0]);
+  world.Destroy(map);
+  world.Destroy(more);
+  world.Step(0.02);
+  EXPECT_EQ(world.Find("map"), nullptr);
+  EXPECT_EQ(world.roots().size(), 0u);
+  EXPECT_EQ(world.objectCount(), 0u);
+}
+
 }  // namespace
 }  // namespace Tarvio::Engine::testing
