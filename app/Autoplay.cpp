@@ -140,7 +140,8 @@ void Autoplay::Update() {
   }
   switch (game->state()) {
     case States::Home:
-      if (now - stateSince_ >= kMenuPause && home_.Step()) break;
+      // Shopping first, so that the home loop equips what was bought.
+      if (now - stateSince_ >= kMenuPause && (shop_.Step() || home_.Step())) break;
       OnMenu(game->menuHome ? RectOf(game->menuHome->bPlay.Get()) : nullptr);
       break;
     case States::Win:
@@ -173,6 +174,7 @@ void Autoplay::Record() {
   std::fflush(stdout);
   if (r.left) return;
   if (r.won) {
+    shop_.Arm();
     lossesInARow_ = 0;
     if (++wins_ >= config_.levels) outcome_ = Outcome::Done;
   } else if (config_.maxLosses > 0 && ++lossesInARow_ >= config_.maxLosses) {

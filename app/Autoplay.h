@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/AutoplayHome.h"
+#include "app/AutoplayShop.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/input/Input.h"
@@ -104,6 +105,7 @@ class Autoplay {
   AutoplayConfig config_;
   Engine::InputInjector input_;
   AutoplayHome home_{world_, input_};
+  ShopBot shop_{world_, input_};
   Outcome outcome_ = Outcome::Running;
   std::vector<LevelResult> results_;
   std::string reason_;

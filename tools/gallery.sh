@@ -31,7 +31,8 @@ PY
   echo "$out/$name.png"
 }
 
-picked="MONSTER_SELECTED_1=0"
+# A starter chosen and owned past its egg, as after the first-launch pick.
+picked="MONSTER_SELECTED_1=0 MONSTER_UNLOCKED_Sproutle1=1 MONSTER_LEVELEVOLUTION_Sproutle1=1"
 shot 1-first-launch-pick "" --screenshot-when home
 shot 2-home "$picked" --screenshot-when home
 shot 3-level "$picked" --autoplay --screenshot-when play

@@ -276,7 +276,7 @@ void CharacterSelectionUI::UpdateSliderHP(int value, bool instant) {
   Monster* shown = currentMonster.Get();
   if (!shown) return;
   if (Engine::Slider* slider = sliderHp.Get()) {
-    slider->maxValue(static_cast<float>(shown->hpMax));
+    slider->maxValue(static_cast<float>(shown->hpMax()));
     if (instant) {
       slider->value(static_cast<float>(value));
     } else {
@@ -285,13 +285,13 @@ void CharacterSelectionUI::UpdateSliderHP(int value, bool instant) {
     }
   }
   if (Engine::TextBase* hp = monsterHp.Get())
-    hp->text(std::to_string(shown->hp()) + " / " + std::to_string(shown->hpMax));
+    hp->text(std::to_string(shown->hp()) + " / " + std::to_string(shown->hpMax()));
 }
 
 void CharacterSelectionUI::UpdateItems() {
   Monster* shown = currentMonster.Get();
   if (!shown) return;
-  const bool low = static_cast<float>(shown->hpMax) * 0.25f >= static_cast<float>(shown->hp());
+  const bool low = static_cast<float>(shown->hpMax()) * 0.25f >= static_cast<float>(shown->hp());
   for (const auto& ref : potionsItemsToShop)
     if (Engine::GameObject* o = ref.Get()) o->SetActive(low);
 }

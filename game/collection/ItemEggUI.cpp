@@ -23,15 +23,18 @@ void ItemEggUI::SetEgg(Monster& monster) {
 bool ItemEggUI::BuyEgg() {
   Game* game = Require(GAME, "Game", "buying an egg");
   Monster* monster = monsterRef.Get();
-  if (!game || !monster || game->Currency() < price) {
+  // The template's fields may be older than the store: the record is read first, so that only
+  // the unlock flag changes, and a monster already owned (a second click on a row on its way
+  // out) is never charged again.
+  if (monster) monster->LoadRecord();
+  if (monster && monster->isUnlocked) return false;
+  if (!game || !monster || price < 0 || game->Currency() < price) {
     PlayEffect("SelectBack", 1.0f, 1.0f);
     return false;
   }
   PlayEffect("Cash", 1.0f, 1.0f);
   PlayEffect("SelectOk", 1.0f, RandomPitch(0.8f, 1.2f));
   game->Currency(game->Currency() - price);
-  // The template's fields may be older than the store: only the unlock flag changes.
-  monster->LoadRecord();
   monster->isUnlocked = true;
   monster->SaveMonster();
   onBuyEgg.Invoke();

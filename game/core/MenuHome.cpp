@@ -1,6 +1,7 @@
 #include "game/core/MenuHome.h"
 
 #include "game/collection/CharacterSelectionUI.h"
+#include "game/collection/MonsterLegendaryUI.h"
 #include "game/combat/Player.h"
 #include "game/combat/PopupBonusUI.h"
 #include "game/core/AdOffers.h"
@@ -8,6 +9,7 @@
 #include "game/core/Game.h"
 #include "game/core/MenuGame.h"
 #include "game/core/SliderLevelMap.h"
+#include "game/economy/ShopUIHome.h"
 #include "kit/core/KPManager.h"
 #include "kit/settings/SettingManager.h"
 
@@ -27,7 +29,7 @@ void MenuHome::OnCreate() {
   AMenu::OnCreate();
   ShowFirstLaunch();
   if (SliderLevelMap* map = sliderLevelMap.Get()) map->gameObject().SetActive(true);
-  // shopUIHome and monsterLegendaryUI stay as placed; their features show and hide them.
+  // The shop panel is opened by the inventory button.
 }
 
 void MenuHome::ShowFirstLaunch() {

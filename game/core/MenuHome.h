@@ -8,6 +8,8 @@
 namespace Tarvio {
 
 class SliderLevelMap;
+class ShopUIHome;
+class MonsterLegendaryUI;
 class CharacterSelectionUI;
 class SelectFirstMonster;
 
@@ -18,11 +20,9 @@ class MenuHome : public AMenu {
   Engine::Ref<Engine::Button> bSetting;
   Engine::Ref<CharacterSelectionUI> characterSelection;
   Engine::Ref<SelectFirstMonster> selectFirstMonster;
-  /// The shop and legendary panels arrive with their features; until then these hold the
-  /// panels' objects as placed in the scene.
   Engine::Ref<SliderLevelMap> sliderLevelMap;
-  Engine::Ref<Engine::GameObject> shopUIHome;
-  Engine::Ref<Engine::GameObject> monsterLegendaryUI;
+  Engine::Ref<ShopUIHome> shopUIHome;
+  Engine::Ref<MonsterLegendaryUI> monsterLegendaryUI;
 
   void Display() override;
   /// Before the first pick the starter panel is all the screen offers; after it, the monster

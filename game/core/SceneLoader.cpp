@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/economy/ShopContent.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/resources/Resources.h"
@@ -17,6 +18,8 @@ bool SceneLoader::Load(Engine::World& world, std::string_view path) {
                        (why.empty() ? std::string(path) + ".json not found" : why));
     return false;
   }
+  // Priced content that cannot be sold is refused here, where the file is known.
+  CheckShopContent(*scene, std::string(path) + ".json");
   // One copy of the whole tree keeps the references between its parts inside the copy; the
   // parts then stand as roots of their own, in the template's order.
   Engine::GameObject* copy = world.Instantiate(*scene);

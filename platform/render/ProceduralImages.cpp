@@ -184,6 +184,22 @@ Color Egg(Vec2 p) {
   return q > 0.85f ? Color{0.88f, 0.82f, 0.66f} : Color{0.98f, 0.95f, 0.85f};
 }
 
+// A round flask with a neck and a stopper, in light tones so that an image's tint colours it.
+Color Potion(Vec2 p) {
+  Vec2 bulb{0, -0.28f};
+  float r2 = (p - bulb).SqrMagnitude();
+  bool inBulb = r2 < 0.62f * 0.62f;
+  bool inNeck = std::fabs(p.x) < 0.2f && p.y > 0.1f && p.y < 0.68f;
+  bool inStopper = std::fabs(p.x) < 0.26f && p.y >= 0.68f && p.y < 0.9f;
+  if (inStopper) return {0.75f, 0.62f, 0.5f};
+  if (!inBulb && !inNeck) return kClear;
+  if (inBulb && r2 > 0.54f * 0.54f) return {0.7f, 0.7f, 0.72f};  // the glass rim
+  float hl = (p.x + 0.25f) * (p.x + 0.25f) + (p.y + 0.05f) * (p.y + 0.05f);
+  if (hl < 0.012f) return Color::White();
+  // Liquid fills the bulb to just below its top; the neck above it is empty glass.
+  return p.y < -0.05f ? Color{0.92f, 0.92f, 0.92f} : Color{0.8f, 0.84f, 0.88f, 0.55f};
+}
+
 Color Gem(Vec2 p) {
   std::vector<Vec2> outline{
       {-0.55f, 0.6f}, {0.55f, 0.6f}, {0.95f, 0.2f}, {0, -0.9f}, {-0.95f, 0.2f}};
@@ -244,7 +260,7 @@ constexpr SpriteDef kSprites[] = {
     {"Sprites/Gem", Gem},       {"Sprites/Ring", Ring},    {"Sprites/Check", Check},
     {"Sprites/Cross", Cross},   {"Sprites/Square", Square},
     {"Sprites/ArrowUp", ArrowUp}, {"Sprites/ArrowDown", ArrowDown},
-    {"Sprites/ArrowLeft", ArrowLeft}, {"Sprites/ArrowRight", ArrowRight}};
+    {"Sprites/ArrowLeft", ArrowLeft}, {"Sprites/ArrowRight", ArrowRight}, {"Sprites/Potion", Potion}};
 
 // ---- icons: spell badges, monster portraits and eggs ----
 //

@@ -129,6 +129,13 @@ PY
 check "the boss level is won" test $? -eq 0
 check "level 5 is won through the boss chest" grep -qE '^level 5 win .* by chest$' "$work/p5.out"
 
+# Thirty levels from a fresh folder: the bot buys an egg with its Gold, equips and hatches it.
+"$bin" --headless --autoplay --levels 30 --data-dir "$work/p30" --seed 6 >"$work/p30.out" 2>/dev/null
+check "a 30-level autoplay finishes" test $? -eq 0
+check "it buys an egg" grep -qE '^buy egg [A-Za-z]+ [0-9]+ gold [0-9]+$' "$work/p30.out"
+egg=$(sed -nE 's/^buy egg ([A-Za-z]+) .*/\1/p' "$work/p30.out" | head -1)
+check "the egg it bought hatches" grep -qE "^hatch $egg stage 1$" "$work/p30.out"
+
 # A screenshot drawn offscreen, also on a machine without a display.
 "$bin" --headless --frames 30 --screenshot "$work/home.png" --data-dir "$work/s" >/dev/null 2>&1
 check "a headless run writes its screenshot" test -s "$work/home.png"

@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import collection  # noqa: E402
 import results  # noqa: E402
 import reward_ui
+import shop  # noqa: E402
 
 # Resource paths written by the unit content (monsters, enemies, pickups, spells, effects).
 SPROUTLE = "Monsters/Sproutle"
@@ -1054,18 +1055,19 @@ def menu_home():
         comp("MenuHome", bPlay=p + "/bPlay", bSetting=p + "/bSetting",
              characterSelection=p + "/CharacterSelection",
              selectFirstMonster=p + "/SelectFirstMonster", sliderLevelMap=p + "/SliderLevelMap",
-             shopUIHome=p + "/ShopUIHome", monsterLegendaryUI=p + "/MonsterLegendaryUI"),
+             shopUIHome=p + "/ShopUIHome", monsterLegendaryUI=p + "/ShopUIHome/MonsterContent"),
     ], [
         gold, gem, reward_ui.currency_bar_buttons(UI, p),
         button("bSetting", p + "/bSetting", (-110, -110), (150, 150), [0.25, 0.27, 0.33, 0.9],
                "II", anchor=(1, 1), font=56),
         slider_level_map(p + "/SliderLevelMap", (0, -420)),
         selection,
-        obj("ShopUIHome", [rt((0, 0), (1, 1))], active=False),
-        obj("MonsterLegendaryUI", [rt((0, 0), (1, 1))], active=False),
+        shop.item_buttons(HELPERS, p), shop.shop_button(HELPERS, p),
         button("bPlay", p + "/bPlay", (0, 620), (640, 220), [0.28, 0.72, 0.32, 1], "PLAY",
                anchor=(0.5, 0), font=96),
         first,
+        # Last, so that the open shop covers the rest of the home screen.
+        shop.shop_panel(HELPERS),
     ], active=False)
 
 
@@ -1307,7 +1309,7 @@ def main_scene():
         comp("CurrencyItem", currencyType=1, iconCurrency="Sprites/Coin"),
         comp("CurrencyItem", currencyType=2, iconCurrency="Sprites/Gem"),
         comp("PhysicsLayers", ignore=layer_matrix()),
-    ], [joystick()])
+    ], [joystick(), shop.items(HELPERS)])
     canvas = obj("Canvas", [
         comp("Canvas", renderMode=0, sortingOrder=0),
         comp("CanvasScaler", uiScaleMode=1, referenceResolution=[1248, 2688],
@@ -1317,6 +1319,7 @@ def main_scene():
         game,
         obj("DataManager", [comp("DataManager")]),
         obj("ResourcesManager", [comp("ResourcesManager", numberMaps=NUMBER_MAPS)]),
+        shop.usernames(HELPERS),
         player(),
         cam(),
         canvas,
@@ -1367,6 +1370,7 @@ def files():
         out["Maps/Map%d.json" % plan.index] = build_map(plan)
     out.update(kit_ui.files(sys.modules[__name__]))
     out.update(i18n_text.files())
+    out.update(shop.files(HELPERS))
     return out
 
 
