@@ -47,6 +47,18 @@ bool HasWords(const std::string& s) {
 // Labels whose text the game writes as it runs; the template's text is only a placeholder.
 const std::set<std::string> kWrittenByTheGame = {
     "Canvas/MenuGame/PlayerUI/XP/Level",
+    "Canvas/MenuGame/PlayerUI/XP/Level/Value",
+    // Stock counts.
+    "Canvas/MenuHome/ItemButtons/potion_small/Quantity",
+    "Canvas/MenuHome/ItemButtons/potion_large/Quantity",
+    "Canvas/MenuHome/ShopUIHome/PotionContent/potion_small/Stock",
+    "Canvas/MenuHome/ShopUIHome/PotionContent/potion_large/Stock",
+    // Monsters' own names, the same in every language.
+    "Canvas/MenuHome/SelectFirstMonster/StarterSproutle/Name",
+    "Canvas/MenuHome/SelectFirstMonster/StarterEmberpup/Name",
+    "Canvas/MenuHome/SelectFirstMonster/StarterAquafin/Name",
+    "Canvas/MenuHome/ShopUIHome/MonsterContent/Frostfang/Name",
+    "Canvas/MenuHome/ShopUIHome/MonsterContent/Solaris/Name",
     "Canvas/MenuGame/PlayerUI/Spells/Spell1/Lock/LevelRestriction",
     "Canvas/MenuGame/PlayerUI/Spells/Spell2/Lock/LevelRestriction",
     "Canvas/MenuWin/LevelGains/Xp/Value",
