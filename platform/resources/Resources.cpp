@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
-#include <set>
+#include <unordered_set>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -26,6 +26,38 @@ std::string TemplateNotFound(const std::string& path) {
 std::string TemplateFailed(const std::string& path) {
   return "template " + Quoted(path) + " failed to load";
 }
+
+// The plain DOM builder, watching each object's keys for one given twice. Parsing through
+// nlohmann's per-event callback instead copies every key and value into a temporary for the
+// callback and costs about twice as much; content is parsed at every start.
+class KeyWatchingParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+ public:
+  explicit KeyWatchingParser(Json& out) : Base(out, true) {}
+
+  bool start_object(std::size_t size) {
+    // One key set per nesting level, kept across objects so its buckets are reused.
+    if (depth_ == levels_.size()) levels_.emplace_back();
+    levels_[depth_++].clear();
+    return Base::start_object(size);
+  }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool key(std::string& name) {
+    if (duplicate_.empty() && depth_ > 0 && !levels_[depth_ - 1].insert(name).second)
+      duplicate_ = name;
+    return Base::key(name);
+  }
+  const std::string& duplicate() const { return duplicate_; }
+
+ private:
+  std::vector<std::unordered_set<std::string>> levels_;
+  size_t depth_ = 0;
+  std::string duplicate_;
+};
 
 // Checked before parsing: the parser copes with any depth, but every later walk of the value
 // (copies, dumps in error texts, our own readers) is recursive.
@@ -188,24 +220,12 @@ std::optional<Json> Resources::ReadJsonFile(const std::string& path, Outcome& ou
     return std::nullopt;
   }
   // The parser keeps the last of two equal keys; in content that is a mistake to report.
-  std::vector<std::set<std::string, std::less<>>> openObjects;
-  std::string duplicate;
-  auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) {
-      openObjects.emplace_back();
-    } else if (event == Json::parse_event_t::object_end) {
-      openObjects.pop_back();
-    } else if (event == Json::parse_event_t::key && duplicate.empty() && !openObjects.empty()) {
-      auto& keys = openObjects.back();
-      const std::string& key = parsed.get_ref<const std::string&>();
-      if (!keys.insert(key).second) duplicate = key;
-    }
-    return true;
-  };
+  Json json;
+  KeyWatchingParser sax(json);
   try {
-    Json json = Json::parse(*text, watch);
-    if (!duplicate.empty()) {
-      Fail(label + ": the key " + Quoted(duplicate) + " appears twice in one object");
+    Json::sax_parse(*text, &sax);
+    if (!sax.duplicate().empty()) {
+      Fail(label + ": the key " + Quoted(sax.duplicate()) + " appears twice in one object");
       return std::nullopt;
     }
     outcome = Outcome::Found;

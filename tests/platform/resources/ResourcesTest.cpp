@@ -404,6 +404,35 @@ TEST_F(ResourcesTest, MalformedTemplatesNameFileAndFieldAndLeaveNothing) {
   EXPECT_NE(res.LoadTemplate("Spells/Fire"), nullptr);
 }
 
+TEST_F(ResourcesTest, DuplicateKeysAreFoundPerObject) {
+  ScratchAssets scratch;
+  res.SetRoot(scratch.dir());
+  struct Case {
+    const char* text;
+    const char* duplicate;  // null: the file is fine
+  };
+  const Case cases[] = {
+      // Equal keys in sibling objects, in an object and the one inside it, across array items.
+      {R"({"a": {"a": 1, "b": {"a": 2}}, "b": [{"k": 1}, {"k": 2}], "c": {"b": 3}})", nullptr},
+      // The outer object's keys still count after an inner object closed.
+      {R"({"a": {"x": 1}, "b": 2, "a": 3})", "a"},
+      {R"([{"k": 1}, {"k": 2, "m": {"n": 1, "n": 2}}])", "n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    scratch.Write("Dup.json", c.text);
+    auto json = res.LoadJson("Dup");
+    if (!c.duplicate) {
+      ASSERT_TRUE(json) << res.lastError();
+      EXPECT_EQ(*json, Json::parse(c.text));
+    } else {
+      EXPECT_FALSE(json);
+      EXPECT_EQ(res.lastError(), std::string("Dup.json: the key \"") + c.duplicate +
+                                     "\" appears twice in one object");
+    }
+  }
+}
+
 TEST_F(ResourcesTest, AbsurdInputHitsLimits) {
   ScratchAssets scratch;
   res.SetRoot(scratch.dir());
