@@ -84,7 +84,7 @@ void Monster::LoadMonster() {
     hp(saved.hp);
     isUnlocked = saved.isUnlocked;
   }
-  xpMax = xpBase * level_;
+  SetXPMax();
   SetHPMax();
   if (hp_ == 0) hp(1);
 
@@ -125,6 +125,10 @@ void Monster::SetHPMax() {
   hpMax_ = hpBase * level_;
 }
 
+void Monster::SetXPMax() {
+  xpMax_ = xpBase * level_;
+}
+
 void Monster::SetStatsFromEvo(bool fromEvolve) {
   if (levelEvolution < 0 || static_cast<size_t>(levelEvolution) >= skinEvolution.size()) {
     // A stored stage this template does not have (an old save or changed content).
@@ -144,7 +148,7 @@ void Monster::SetStatsFromEvo(bool fromEvolve) {
   currentMonsterAnimation = stage->gameObject().GetComponentInChildren<MonsterAnimation>(true);
 
   SetHPMax();
-  xpMax = xpBase * level_;
+  SetXPMax();
   if (fromEvolve) hp(hpMax_);
 
   for (const auto& s : skinEvolution)
@@ -227,7 +231,7 @@ bool Monster::GainXP(int amount) {
   if (HasNextStage() && level_ >= levelToEvolve[static_cast<size_t>(levelEvolution) + 1])
     return false;  // at the evolution level: nothing more until it evolves
   int64_t total = static_cast<int64_t>(xp) + amount;
-  if (total >= xpMax) {
+  if (total >= xpMax_) {
     xp = 0;
     level(level_ + 1);
   } else {
@@ -247,7 +251,7 @@ void Monster::SetXPEgg(int amount) {
 
 void Monster::onLevelUp() {
   if (!IsPlayerMonster()) return;
-  xpMax = xpBase * level_;
+  SetXPMax();
   SetHPMax();
   hp(std::min(hp_ + hpMax_ / 3, hpMax_));
   UpdateBar();
@@ -413,7 +417,7 @@ void Monster::VisitFields(Engine::FieldVisitor& v) {
   v("iconMonster", iconMonster);
   v("isUnlocked", isUnlocked);
   v("xp", xp);
-  v("xpMax", xpMax);
+  v("xpMax", xpMax_);
   v("hp", hp_);
   v("level", level_);
 }

@@ -60,7 +60,6 @@ class Monster : public KPBehaviour {
   Engine::Vec3 originalScale{1, 1, 1};
   bool isUnlocked = false;
   int xp = 0;
-  int xpMax = 0;
 
   /// Raised when an XP boost brings a monster exactly to its evolution level.
   static inline Engine::Event<> onEnoughtXPToEvolve;
@@ -68,6 +67,9 @@ class Monster : public KPBehaviour {
   /// The most hit points this monster can have: hpBase × level (SetHPMax; enemies derive their
   /// own). Read-only: change the base or the level and call SetHPMax.
   int hpMax() const { return hpMax_; }
+  /// The XP that completes the current level: xpBase × level (SetXPMax). Read-only: change the
+  /// base or the level and call SetXPMax.
+  int xpMax() const { return xpMax_; }
   int hp() const { return hp_; }
   /// Stores max(0, value); a health bar tweens its slider to it over 0.15 s.
   void hp(int value);
@@ -78,6 +80,7 @@ class Monster : public KPBehaviour {
   void LoadMonster();
   void SaveMonster();
   virtual void SetHPMax();
+  void SetXPMax();
   void Damage(int damageTaken);
   /// Runs the death when hp <= 0 and says whether it did.
   virtual bool IsDead();
@@ -118,6 +121,7 @@ class Monster : public KPBehaviour {
 
   int level_ = 1;
   int hpMax_ = 0;
+  int xpMax_ = 0;
   /// The death ran and the object is on its way out.
   bool dying_ = false;
 

@@ -56,7 +56,7 @@ class MonsterTest : public GameWorldTest {
     m.xpBase = xpBase;
     m.level(level);
     m.xp = xp;
-    m.xpMax = xpBase * level;
+    m.SetXPMax();
   }
   int CountUnder(Engine::Transform& parent, const std::string& name) {
     int n = 0;
@@ -135,7 +135,7 @@ TEST_F(MonsterTest, LevelUpDuringPlayHealsAThirdOfTheNewMaximum) {
   m->level(5);
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(m->hpMax(), 50);
-  EXPECT_EQ(m->xpMax, 500);
+  EXPECT_EQ(m->xpMax(), 500);
   EXPECT_EQ(m->hp(), 21);
 
   // Another monster levelling during play (an egg) heals nothing.
