@@ -125,7 +125,7 @@ void Monster::LoadMonster() {
     isUnlocked = saved.isUnlocked;
     recordLoaded_ = true;
   }
-  xpMax = SaturatedProduct(xpBase, level_);
+  SetXPMax();
   SetHPMax();
   if (hp_ == 0) hp(1);
 
@@ -170,6 +170,10 @@ void Monster::SetHPMax() {
   hpMax_ = SaturatedProduct(hpBase, level_);
 }
 
+void Monster::SetXPMax() {
+  xpMax_ = SaturatedProduct(xpBase, level_);
+}
+
 void Monster::SetStatsFromEvo(bool fromEvolve) {
   if (levelEvolution < 0 || static_cast<size_t>(levelEvolution) >= skinEvolution.size()) {
     // A stored stage this template does not have (an old save or changed content).
@@ -189,7 +193,7 @@ void Monster::SetStatsFromEvo(bool fromEvolve) {
   currentMonsterAnimation = stage->gameObject().GetComponentInChildren<MonsterAnimation>(true);
 
   SetHPMax();
-  xpMax = SaturatedProduct(xpBase, level_);
+  SetXPMax();
   if (fromEvolve) hp(hpMax_);
 
   for (const auto& s : skinEvolution)
@@ -276,11 +280,11 @@ bool Monster::GainXP(int amount) {
   if (HasNextStage() && level_ >= levelToEvolve[static_cast<size_t>(levelEvolution) + 1])
     return false;  // at the evolution level: nothing more until it evolves
   int64_t total = static_cast<int64_t>(xp) + amount;
-  if (total >= xpMax && level_ < kMaxLevel) {
+  if (total >= xpMax_ && level_ < kMaxLevel) {
     xp = 0;
     level(level_ + 1);
-  } else if (total >= xpMax) {
-    xp = xpMax;  // at the cap: the bar stays full
+  } else if (total >= xpMax_) {
+    xp = xpMax_;  // at the cap: the bar stays full
   } else {
     xp = static_cast<int>(total);
   }
@@ -298,7 +302,7 @@ void Monster::SetXPEgg(int amount) {
 
 void Monster::onLevelUp() {
   if (!IsPlayerMonster()) return;
-  xpMax = SaturatedProduct(xpBase, level_);
+  SetXPMax();
   SetHPMax();
   hp(std::min(SaturatedSum(hp_, hpMax_ / 3), hpMax_));
   UpdateBar();
@@ -377,7 +381,7 @@ Engine::Routine Monster::AnimBoostXP() {
   if (!HasNextStage()) co_return;
   SetXP(GetXPToEvolveMAX() - GetXPToEvolveCurrent());
   // Outside play the level property does not refresh the level's stats.
-  xpMax = xpBase * level_;
+  SetXPMax();
   SetHPMax();
   // Each step is kept at once: a switch away mid-boost destroys this instance.
   SaveMonster();
@@ -473,7 +477,7 @@ void Monster::VisitFields(Engine::FieldVisitor& v) {
   v("iconMonster", iconMonster);
   v("isUnlocked", isUnlocked);
   v("xp", xp);
-  v("xpMax", xpMax);
+  v("xpMax", xpMax_);
   v("hp", hp_);
   v("level", level_);
 }

@@ -64,7 +64,6 @@ class Monster : public KPBehaviour {
   Engine::Vec3 originalScale{1, 1, 1};
   bool isUnlocked = false;
   int xp = 0;
-  int xpMax = 0;
 
   /// Raised when an XP boost brings a monster exactly to its evolution level.
   static inline Engine::Event<> onEnoughtXPToEvolve;
@@ -72,6 +71,9 @@ class Monster : public KPBehaviour {
   /// The most hit points this monster can have: hpBase × level (SetHPMax; enemies derive their
   /// own). Read-only: change the base or the level and call SetHPMax.
   int hpMax() const { return hpMax_; }
+  /// The XP that completes the current level: xpBase × level (SetXPMax). Read-only: change the
+  /// base or the level and call SetXPMax.
+  int xpMax() const { return xpMax_; }
   int hp() const { return hp_; }
   /// Stores max(0, value); a health bar tweens its slider to it over 0.15 s.
   void hp(int value);
@@ -87,6 +89,7 @@ class Monster : public KPBehaviour {
   /// Whether this copy has read its saved record (LoadMonster or LoadRecord) since it was made.
   bool recordLoaded() const { return recordLoaded_; }
   virtual void SetHPMax();
+  void SetXPMax();
   void Damage(int damageTaken);
   /// Runs the death when hp <= 0 and says whether it did.
   virtual bool IsDead();
@@ -129,6 +132,7 @@ class Monster : public KPBehaviour {
 
   int level_ = 1;
   int hpMax_ = 0;
+  int xpMax_ = 0;
   /// The death ran and the object is on its way out.
   bool dying_ = false;
 

@@ -245,7 +245,7 @@ void PlayerUI::UpdateSliderXP(int value) {
   if (!monster) return;
   if (Engine::Slider* slider = sliderXP.Get()) {
     Engine::Tweens::KillTweensOf(*slider);
-    slider->maxValue(static_cast<float>(monster->xpMax));
+    slider->maxValue(static_cast<float>(monster->xpMax()));
     Engine::Tweens::ValueTo(*slider, static_cast<float>(value), kXPSlideSeconds);
   }
   UpdateLevel(monster->level());

@@ -16,8 +16,6 @@
 #include "platform/input/Input.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/resources/Resources.h"
-#include "platform/sdk/SdkServices.h"
-#include "platform/sdk/ads/AdMediationSimulator.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Image.h"
@@ -377,9 +375,10 @@ Renderer::~Renderer() {
 bool Renderer::FilterEvent(const void* sdlEvent, void* self) {
   auto* r = static_cast<Renderer*>(self);
   const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
-  auto* ads = SdkServices::Of(*r->world_).Get<AdMediationSimulator>();
+  auto* overlays = r->world_->GetSystem<ScreenOverlays>();
+  if (!overlays) return false;
   bool down = false, up = false, move = false;
-  float nx = 0, ny = 0;  // normalised, top-left origin, y down (as the ad overlay counts)
+  float nx = 0, ny = 0;  // normalised, top-left origin, y down (as overlays count)
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -403,23 +402,8 @@ bool Renderer::FilterEvent(const void* sdlEvent, void* self) {
     default:
       return false;
   }
-  if (move) return r->adPointerCaptured_;
-  if (up) {
-    bool captured = r->adPointerCaptured_;
-    r->adPointerCaptured_ = false;
-    return captured;
-  }
-  if (down && ads) {
-    const AdOverlayState& o = ads->overlay();
-    bool onAd = o.fullscreenShowing || o.consentFlowShowing || o.mediationDebuggerShowing ||
-                (o.bannerVisible && o.banner.Contains(nx, ny));
-    if (onAd) {
-      ads->HandleClick(nx, ny);
-      r->adPointerCaptured_ = true;
-      return true;
-    }
-  }
-  return false;
+  using Pointer = ScreenOverlays::Pointer;
+  return overlays->Route(move ? Pointer::Move : up ? Pointer::Up : Pointer::Down, nx, ny);
 }
 
 bool Renderer::PollEvents() {
@@ -539,8 +523,7 @@ void Renderer::BuildUi() {
   ui.Rebuild();
   AddTextMeshes();
   for (const UiDrawItem& item : ui.drawList()) AddUiItem(item);
-  if (auto* ads = SdkServices::Of(*world_).Get<AdMediationSimulator>())
-    AddAdOverlay(ads->overlay());
+  if (const auto* overlays = world_->GetSystem<ScreenOverlays>()) AddScreenOverlays(*overlays);
   if (config_.showFrameCounter) AddFrameCounter();
 }
 
@@ -640,83 +623,28 @@ void Renderer::AddTextMeshes() {
   }
 }
 
-void Renderer::AddAdOverlay(const AdOverlayState& o) {
-  const float W = static_cast<float>(width_), H = static_cast<float>(height_);
-  const float k = std::min(W / 720.0f, H / 1560.0f);
-  auto toScreen = [&](const NormalizedRect& n) {
-    return Rect{n.x * W, (1.0f - n.y - n.height) * H, n.width * W, n.height * H};
-  };
-  UiPlane s = UiPlane::Screen();
-  const SpriteRegion& rounded = SpriteFor(kFallbackSprite);
-  const SpriteRegion& circle = SpriteFor("Sprites/Circle");
-  ImageStyle style;
-  style.borderScale = k;
-  if (o.bannerVisible && !o.fullscreenShowing) {
-    Rect b = toScreen(o.banner);
-    overlayUi_.Solid(s, b, {0.96f, 0.96f, 0.94f, 1}, atlas_);
-    overlayUi_.Solid(s, {b.x, b.yMax() - 2 * k, b.width, 2 * k}, {0.75f, 0.75f, 0.72f, 1}, atlas_);
-    Rect tag{b.x + 8 * k, b.y + (b.height - 30 * k) * 0.5f, 44 * k, 30 * k};
-    overlayUi_.Sprite(s, tag, rounded, {0.98f, 0.75f, 0.15f, 1}, style);
-    Text(overlayUi_, s, "Ad", 20 * k, Color::Black(), tag, TextAnchor::MiddleCenter, true);
-    Text(overlayUi_, s, "Sponsored banner", 26 * k, {0.2f, 0.2f, 0.25f, 1},
-         {tag.xMax() + 12 * k, b.y, b.width - tag.width - 28 * k, b.height},
-         TextAnchor::MiddleLeft);
-  }
-  if (o.fullscreenShowing) {
-    bool rewarded = o.format == AdFormat::Rewarded;
-    overlayUi_.Solid(s, {0, 0, W, H}, {0.05f, 0.06f, 0.1f, 0.96f}, atlas_);
-    Rect card{W * 0.1f, H * 0.38f, W * 0.8f, H * 0.26f};
-    overlayUi_.Sprite(s, card, rounded,
-                      rewarded ? Color{0.2f, 0.45f, 0.85f, 1} : Color{0.85f, 0.35f, 0.25f, 1},
-                      style);
-    Text(overlayUi_, s, rewarded ? "Rewarded ad" : "Advertisement", 52 * k, Color::White(),
-         {card.x, card.y + card.height * 0.5f, card.width, card.height * 0.45f},
-         TextAnchor::MiddleCenter, true);
-    int seconds = static_cast<int>(std::ceil(std::max(o.secondsLeft, 0.0f)));
-    std::string line;
-    if (rewarded)
-      line = o.rewardEarned ? "Reward earned!" : "Reward in " + std::to_string(seconds) + " s";
-    else
-      line = seconds > 0 ? "Ends in " + std::to_string(seconds) + " s" : "Tap \xC3\x97 to close";
-    Text(overlayUi_, s, line, 34 * k, {1, 1, 1, 0.9f},
-         {card.x, card.y + card.height * 0.08f, card.width, card.height * 0.4f},
-         TextAnchor::MiddleCenter);
-    Text(overlayUi_, s, o.adUnitId, 22 * k, {1, 1, 1, 0.45f}, {0, H * 0.3f, W, 40 * k},
-         TextAnchor::MiddleCenter);
-    Rect close = toScreen(o.closeButton);
-    float side = std::min(close.width, close.height);
-    Rect c{close.x + (close.width - side) * 0.5f, close.y + (close.height - side) * 0.5f, side,
-           side};
-    Color closeColor = o.closeAllowed ? Color::White() : Color{1, 1, 1, 0.3f};
-    overlayUi_.Sprite(s, c, circle,
-                      {closeColor.r, closeColor.g, closeColor.b, closeColor.a * 0.25f}, {});
-    const SpriteRegion& cross = SpriteFor("Sprites/Cross");
-    Rect inner{c.x + side * 0.25f, c.y + side * 0.25f, side * 0.5f, side * 0.5f};
-    overlayUi_.Sprite(s, inner, cross, closeColor, {});
-  }
-  if (o.mediationDebuggerShowing) {
-    // The SDK's debugger screen: its units and their states; a click anywhere closes it.
-    overlayUi_.Solid(s, {0, 0, W, H}, {0.05f, 0.06f, 0.09f, 0.96f}, atlas_);
-    Text(overlayUi_, s, "Mediation Debugger", 40 * k, Color::White(),
-         {0, H * 0.06f, W, 60 * k}, TextAnchor::MiddleCenter, true);
-    float y = H * 0.06f + 90 * k;
-    for (const std::string& line : o.debuggerLines) {
-      Text(overlayUi_, s, line, 26 * k, {0.8f, 0.85f, 0.95f, 1}, {40 * k, y, W - 80 * k, 40 * k},
-           TextAnchor::MiddleLeft);
-      y += 44 * k;
+void Renderer::AddScreenOverlays(const ScreenOverlays& overlays) {
+  overlayCanvas_.width = static_cast<float>(width_);
+  overlayCanvas_.height = static_cast<float>(height_);
+  overlayCanvas_.shapes.clear();
+  overlays.Draw(overlayCanvas_);
+  const UiPlane s = UiPlane::Screen();
+  for (const OverlayShape& shape : overlayCanvas_.shapes) {
+    switch (shape.kind) {
+      case OverlayShape::Kind::Solid:
+        overlayUi_.Solid(s, shape.rect, shape.color, atlas_);
+        break;
+      case OverlayShape::Kind::Sprite: {
+        ImageStyle style;
+        style.borderScale = shape.borderScale;
+        overlayUi_.Sprite(s, shape.rect, SpriteFor(shape.sprite), shape.color, style);
+        break;
+      }
+      case OverlayShape::Kind::Text:
+        Text(overlayUi_, s, shape.text, shape.size, shape.color, shape.rect, shape.anchor,
+             shape.bold);
+        break;
     }
-  }
-  if (o.consentFlowShowing) {
-    overlayUi_.Solid(s, {0, 0, W, H}, {0, 0, 0, 0.6f}, atlas_);
-    Rect card{W * 0.08f, H * 0.35f, W * 0.84f, H * 0.3f};
-    overlayUi_.Sprite(s, card, rounded, Color::White(), style);
-    Text(overlayUi_, s, "Your privacy choices", 40 * k, Color::Black(),
-         {card.x, card.y + card.height * 0.6f, card.width, card.height * 0.35f},
-         TextAnchor::MiddleCenter, true);
-    Text(overlayUi_, s, "We and our partners use data to show you ads.", 28 * k,
-         {0.25f, 0.25f, 0.3f, 1},
-         {card.x + 30 * k, card.y + card.height * 0.2f, card.width - 60 * k, card.height * 0.4f},
-         TextAnchor::MiddleCenter);
   }
 }
 

@@ -2,9 +2,9 @@
 // Draws a world into its window: the main camera's view of every mesh renderer (instanced by
 // mesh, texture and shading; flat, Lambert or unlit under one sun and an ambient light; blob
 // shadows; transparent materials back to front), then the 3-D texts and world-space canvases,
-// then the screen-space canvases, then the ad simulator's overlay and, toggled by F3, a frame
-// counter. Screen-space UI goes out through one dynamic vertex buffer over one atlas of sprites
-// and glyphs.
+// then the screen-space canvases, then the service kit's screen overlays and, toggled by F3, a
+// frame counter. Screen-space UI goes out through one dynamic vertex buffer over one atlas of
+// sprites and glyphs.
 //
 //   Renderer* r = Renderer::Open(world, {});   // window + GL; null (and an error) when refused
 //   while (r->PollEvents()) world.Step(dt);    // the frame loop draws at its render point
@@ -32,12 +32,12 @@
 #include "platform/render/SceneBatch.h"
 #include "platform/render/UiGeometry.h"
 #include "platform/render/Window.h"
+#include "platform/ui/ScreenOverlay.h"
 
 namespace Tarvio::Engine {
 
 class World;
 struct UiDrawItem;
-struct AdOverlayState;
 
 struct RendererConfig {
   WindowConfig window;
@@ -82,7 +82,7 @@ class Renderer final : public WorldSystem {
   Renderer(World& world, const RendererConfig& config, std::unique_ptr<Window> window);
   ~Renderer() override;
 
-  /// Passes the window's events to Input (a click on an ad goes to the ad simulator instead).
+  /// Passes the window's events to Input; a press a screen overlay takes goes to it instead.
   /// Call before each World::Step; false once the window was asked to close.
   bool PollEvents();
   bool quitRequested() const { return window_->closeRequested(); }
@@ -112,11 +112,12 @@ class Renderer final : public WorldSystem {
   void BuildUi();
   void AddUiItem(const UiDrawItem& item);
   void AddTextMeshes();
-  void AddAdOverlay(const AdOverlayState& o);
+  /// The service kit's screens, above the game's screen-space canvases.
+  void AddScreenOverlays(const ScreenOverlays& overlays);
   void AddFrameCounter();
   void UploadDynamic();
   /// The frame's draw calls, pass by pass: the scene's meshes (opaque, shadows, transparent),
-  /// then world-space UI over them, then screen-space UI, the ad overlay and the counter on top.
+  /// then world-space UI over them, then screen-space UI, the overlays and the counter on top.
   void Submit();
   void SubmitScene();
   void BindUiPipeline();
@@ -148,7 +149,7 @@ class Renderer final : public WorldSystem {
   /// being counted while its text is laid out).
   RenderStats shownStats_;
   int width_ = 0, height_ = 0;
-  bool adPointerCaptured_ = false;
+  OverlayCanvas overlayCanvas_;  // reused each frame
   std::chrono::steady_clock::time_point lastFrame_{};
   double smoothedFrameMs_ = 0;
 };

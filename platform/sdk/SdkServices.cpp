@@ -9,7 +9,18 @@
 namespace Tarvio::Engine {
 
 SdkServices& SdkServices::Of(World& world) {
-  return world.GetOrAddSystem<SdkServices>();
+  if (SdkServices* s = world.GetSystem<SdkServices>()) return *s;
+  // The overlays first: systems go last-in first-out, so they outlive the adapters.
+  ScreenOverlays& overlays = ScreenOverlays::Of(world);
+  return world.AddSystem<SdkServices>(overlays);
+}
+
+SdkServices::~SdkServices() {
+  for (auto* o : {dynamic_cast<ScreenOverlay*>(ads_.get()),
+                  dynamic_cast<ScreenOverlay*>(analytics_.get()),
+                  dynamic_cast<ScreenOverlay*>(attribution_.get()),
+                  dynamic_cast<ScreenOverlay*>(social_.get())})
+    if (o) overlays_.Remove(*o);
 }
 
 void SdkServices::InstallSimulators(const SdkSimulatorSetup& setup) {

@@ -1,11 +1,13 @@
 #pragma once
 // The world's SDK adapters (ad mediation, analytics, attribution, social), owned here and
 // progressed once per frame on real time, so ads and their callbacks go on while the game's
-// time scale is 0. The app installs the simulators, a test installs fakes; the kit reads them:
+// time scale is 0. An adapter that shows screens of its own (the ad simulator) is a
+// ScreenOverlay and is published to the world's ScreenOverlays while it is installed. The app
+// installs the simulators, a test installs fakes; the kit reads them:
 //
 //   SdkServices::Of(world).InstallSimulators({.dataFolder = dataDir, .seed = seed});
 //   auto& fake = SdkServices::Of(world).Install<FakeAnalyticsSdk>();
-//   if (auto* sim = SdkServices::Of(world).Get<AdMediationSimulator>()) Draw(sim->overlay());
+//   if (auto* sim = SdkServices::Of(world).Get<AdMediationSimulator>()) sim->ClickClose();
 //   if (AnalyticsSdk* analytics = SdkServices::Of(world).analytics()) analytics->LogEvent("x");
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "platform/sdk/analytics/AnalyticsSdk.h"
 #include "platform/sdk/attribution/AttributionSdk.h"
 #include "platform/sdk/social/SocialSdk.h"
+#include "platform/ui/ScreenOverlay.h"
 
 namespace Tarvio::Engine {
 
@@ -35,6 +38,12 @@ class SdkServices final : public WorldSystem {
   /// The world's adapters, added (empty) on first use.
   static SdkServices& Of(World& world);
 
+  /// Publishes overlay adapters to `overlays`, which must outlive this (Of sees to it).
+  explicit SdkServices(ScreenOverlays& overlays) : overlays_(overlays) {}
+  ~SdkServices() override;
+  SdkServices(const SdkServices&) = delete;
+  SdkServices& operator=(const SdkServices&) = delete;
+
   /// Null until installed.
   AdMediationSdk* ads() const { return ads_.get(); }
   AnalyticsSdk* analytics() const { return analytics_.get(); }
@@ -42,7 +51,7 @@ class SdkServices final : public WorldSystem {
   SocialSdk* social() const { return social_.get(); }
 
   /// The installed adapter as its concrete type, or null when another (or none) is installed:
-  /// the window layer reaches the ad simulator's overlay through Get<AdMediationSimulator>().
+  /// a test reaches the ad simulator's clicks through Get<AdMediationSimulator>().
   template <class T>
   T* Get() const {
     if constexpr (std::is_base_of_v<AdMediationSdk, T>) {
@@ -63,14 +72,14 @@ class SdkServices final : public WorldSystem {
     auto sdk = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *sdk;
     if constexpr (std::is_base_of_v<AdMediationSdk, T>) {
-      ads_ = std::move(sdk);
+      Replace(ads_, std::move(sdk));
     } else if constexpr (std::is_base_of_v<AnalyticsSdk, T>) {
-      analytics_ = std::move(sdk);
+      Replace(analytics_, std::move(sdk));
     } else if constexpr (std::is_base_of_v<AttributionSdk, T>) {
-      attribution_ = std::move(sdk);
+      Replace(attribution_, std::move(sdk));
     } else {
       static_assert(std::is_base_of_v<SocialSdk, T>, "not an SDK adapter");
-      social_ = std::move(sdk);
+      Replace(social_, std::move(sdk));
     }
     return ref;
   }
@@ -83,6 +92,15 @@ class SdkServices final : public WorldSystem {
   void OnFrameBegin(World& world) override;
 
  private:
+  /// Puts `sdk` in `slot`; the old adapter leaves the overlays and the new one joins them.
+  template <class B>
+  void Replace(std::unique_ptr<B>& slot, std::type_identity_t<std::unique_ptr<B>> sdk) {
+    if (auto* old = dynamic_cast<ScreenOverlay*>(slot.get())) overlays_.Remove(*old);
+    slot = std::move(sdk);
+    if (auto* now = dynamic_cast<ScreenOverlay*>(slot.get())) overlays_.Add(*now);
+  }
+
+  ScreenOverlays& overlays_;
   // The attribution SDK may hold subscriptions to the ad SDK's events, so it goes first.
   std::unique_ptr<SocialSdk> social_;
   std::unique_ptr<AnalyticsSdk> analytics_;

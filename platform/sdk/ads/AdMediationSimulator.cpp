@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -381,6 +382,89 @@ void AdMediationSimulator::Update(float realDeltaSeconds) {
   StepBanners(dt);
   queue_.Advance(dt);
   RefreshOverlay();
+}
+
+bool AdMediationSimulator::PressOverlay(float x, float y) {
+  const AdOverlayState& o = overlay_;
+  bool onAd = o.fullscreenShowing || o.consentFlowShowing || o.mediationDebuggerShowing ||
+              (o.bannerVisible && o.banner.Contains(x, y));
+  if (onAd) HandleClick(x, y);
+  return onAd;
+}
+
+void AdMediationSimulator::DrawOverlay(OverlayCanvas& canvas) const {
+  const AdOverlayState& o = overlay_;
+  const float W = canvas.width, H = canvas.height;
+  const float k = std::min(W / 720.0f, H / 1560.0f);
+  auto toScreen = [&](const NormalizedRect& n) {
+    return Rect{n.x * W, (1.0f - n.y - n.height) * H, n.width * W, n.height * H};
+  };
+  const std::string rounded = "Sprites/RoundedRect";
+  if (o.bannerVisible && !o.fullscreenShowing) {
+    Rect b = toScreen(o.banner);
+    canvas.Solid(b, {0.96f, 0.96f, 0.94f, 1});
+    canvas.Solid({b.x, b.yMax() - 2 * k, b.width, 2 * k}, {0.75f, 0.75f, 0.72f, 1});
+    Rect tag{b.x + 8 * k, b.y + (b.height - 30 * k) * 0.5f, 44 * k, 30 * k};
+    canvas.Sprite(tag, rounded, {0.98f, 0.75f, 0.15f, 1}, k);
+    canvas.Text("Ad", 20 * k, Color::Black(), tag, TextAnchor::MiddleCenter, true);
+    canvas.Text("Sponsored banner", 26 * k, {0.2f, 0.2f, 0.25f, 1},
+                {tag.xMax() + 12 * k, b.y, b.width - tag.width - 28 * k, b.height},
+                TextAnchor::MiddleLeft);
+  }
+  if (o.fullscreenShowing) {
+    bool rewarded = o.format == AdFormat::Rewarded;
+    canvas.Solid({0, 0, W, H}, {0.05f, 0.06f, 0.1f, 0.96f});
+    Rect card{W * 0.1f, H * 0.38f, W * 0.8f, H * 0.26f};
+    canvas.Sprite(card, rounded,
+                  rewarded ? Color{0.2f, 0.45f, 0.85f, 1} : Color{0.85f, 0.35f, 0.25f, 1}, k);
+    canvas.Text(rewarded ? "Rewarded ad" : "Advertisement", 52 * k, Color::White(),
+                {card.x, card.y + card.height * 0.5f, card.width, card.height * 0.45f},
+                TextAnchor::MiddleCenter, true);
+    int seconds = static_cast<int>(std::ceil(std::max(o.secondsLeft, 0.0f)));
+    std::string line;
+    if (rewarded)
+      line = o.rewardEarned ? "Reward earned!" : "Reward in " + std::to_string(seconds) + " s";
+    else
+      line = seconds > 0 ? "Ends in " + std::to_string(seconds) + " s" : "Tap \xC3\x97 to close";
+    canvas.Text(line, 34 * k, {1, 1, 1, 0.9f},
+                {card.x, card.y + card.height * 0.08f, card.width, card.height * 0.4f},
+                TextAnchor::MiddleCenter);
+    canvas.Text(o.adUnitId, 22 * k, {1, 1, 1, 0.45f}, {0, H * 0.3f, W, 40 * k},
+                TextAnchor::MiddleCenter);
+    Rect close = toScreen(o.closeButton);
+    float side = std::min(close.width, close.height);
+    Rect c{close.x + (close.width - side) * 0.5f, close.y + (close.height - side) * 0.5f, side,
+           side};
+    Color closeColor = o.closeAllowed ? Color::White() : Color{1, 1, 1, 0.3f};
+    canvas.Sprite(c, "Sprites/Circle",
+                  {closeColor.r, closeColor.g, closeColor.b, closeColor.a * 0.25f});
+    Rect inner{c.x + side * 0.25f, c.y + side * 0.25f, side * 0.5f, side * 0.5f};
+    canvas.Sprite(inner, "Sprites/Cross", closeColor);
+  }
+  if (o.mediationDebuggerShowing) {
+    // The SDK's debugger screen: its units and their states; a click anywhere closes it.
+    canvas.Solid({0, 0, W, H}, {0.05f, 0.06f, 0.09f, 0.96f});
+    canvas.Text("Mediation Debugger", 40 * k, Color::White(), {0, H * 0.06f, W, 60 * k},
+                TextAnchor::MiddleCenter, true);
+    float y = H * 0.06f + 90 * k;
+    for (const std::string& line : o.debuggerLines) {
+      canvas.Text(line, 26 * k, {0.8f, 0.85f, 0.95f, 1}, {40 * k, y, W - 80 * k, 40 * k},
+                  TextAnchor::MiddleLeft);
+      y += 44 * k;
+    }
+  }
+  if (o.consentFlowShowing) {
+    canvas.Solid({0, 0, W, H}, {0, 0, 0, 0.6f});
+    Rect card{W * 0.08f, H * 0.35f, W * 0.84f, H * 0.3f};
+    canvas.Sprite(card, rounded, Color::White(), k);
+    canvas.Text("Your privacy choices", 40 * k, Color::Black(),
+                {card.x, card.y + card.height * 0.6f, card.width, card.height * 0.35f},
+                TextAnchor::MiddleCenter, true);
+    canvas.Text("We and our partners use data to show you ads.", 28 * k, {0.25f, 0.25f, 0.3f, 1},
+                {card.x + 30 * k, card.y + card.height * 0.2f, card.width - 60 * k,
+                 card.height * 0.4f},
+                TextAnchor::MiddleCenter);
+  }
 }
 
 bool AdMediationSimulator::HandleClick(float x, float y) {

@@ -9,9 +9,10 @@
 // Reward rule: a rewarded ad pays out (onReceivedReward) when its countdown reaches 0 while it
 // is up. Closing it before that hides it without a reward.
 //
-// The window layer draws overlay() and routes pointer clicks to HandleClick (or ClickClose,
-// ClickAd, ClickBanner). Headless, a full-screen ad closes by itself autoCloseSeconds after it
-// was displayed; windowed, it waits for the close button.
+// On screen it is a ScreenOverlay: it draws overlay() and takes the presses that land on it
+// (HandleClick; tests may call ClickClose, ClickAd, ClickBanner directly). Headless, a
+// full-screen ad closes by itself autoCloseSeconds after it was displayed; windowed, it waits
+// for the close button.
 
 #include <cstdint>
 #include <map>
@@ -22,6 +23,7 @@
 #include "platform/core/Random.h"
 #include "platform/sdk/SdkCallbackQueue.h"
 #include "platform/sdk/ads/AdMediationSdk.h"
+#include "platform/ui/ScreenOverlay.h"
 
 namespace Tarvio::Engine {
 
@@ -67,7 +69,7 @@ struct AdSimulatorConfig {
   std::vector<std::string> networks{"Larkspur Exchange", "Quillnet", "Brightfold Media"};
 };
 
-/// What the window layer draws over the game.
+/// What the simulator shows over the game.
 struct AdOverlayState {
   bool fullscreenShowing = false;
   AdFormat format = AdFormat::Interstitial;
@@ -83,7 +85,7 @@ struct AdOverlayState {
   std::vector<std::string> debuggerLines;  // what the debugger screen lists, while it shows
 };
 
-class AdMediationSimulator final : public AdMediationSdk {
+class AdMediationSimulator final : public AdMediationSdk, public ScreenOverlay {
  public:
   explicit AdMediationSimulator(AdSimulatorConfig config = {});
 
@@ -115,8 +117,13 @@ class AdMediationSimulator final : public AdMediationSdk {
 
   void Update(float realDeltaSeconds) override;
 
-  // ---- the window layer's side ----
+  // ---- on screen ----
   const AdOverlayState& overlay() const { return overlay_; }
+  /// The banner, the full-screen ad with its countdown and close button, the consent dialog.
+  void DrawOverlay(OverlayCanvas& canvas) const override;
+  /// Takes a press on a full-screen ad or the consent dialog (anywhere) or on the visible
+  /// banner, and handles it as a click (HandleClick).
+  bool PressOverlay(float x, float y) override;
   /// Asks to close the full-screen ad; false (and nothing happens) before close is allowed.
   bool ClickClose();
   /// A click on the full-screen ad itself; false when none is showing.

@@ -57,7 +57,7 @@ class MonsterTest : public GameWorldTest {
     m.xpBase = xpBase;
     m.level(level);
     m.xp = xp;
-    m.xpMax = xpBase * level;
+    m.SetXPMax();
   }
   int CountUnder(Engine::Transform& parent, const std::string& name) {
     int n = 0;
@@ -136,7 +136,7 @@ TEST_F(MonsterTest, LevelUpDuringPlayHealsAThirdOfTheNewMaximum) {
   m->level(5);
   EXPECT_EQ(raised, 1);
   EXPECT_EQ(m->hpMax(), 50);
-  EXPECT_EQ(m->xpMax, 500);
+  EXPECT_EQ(m->xpMax(), 500);
   EXPECT_EQ(m->hp(), 21);
 
   // Another monster levelling during play (an egg) heals nothing.
@@ -221,7 +221,7 @@ TEST_F(MonsterTest, StoredValuesAtTheEndsOfTheRangeLoadIntoTheirSoundRange) {
     EXPECT_EQ(m->level(), c.wantLevel) << c.level;
     EXPECT_EQ(m->xp, c.wantXp) << c.level;
     EXPECT_GT(m->hpMax(), 0) << c.level;
-    EXPECT_GT(m->xpMax, 0) << c.level;
+    EXPECT_GT(m->xpMax(), 0) << c.level;
     EXPECT_GE(m->hp(), 1) << c.level;
     EXPECT_TRUE(logs.ContainsFragment("read as")) << c.level;
     m->hp(1);

@@ -19,7 +19,8 @@ class PickupsTest : public LevelWorldTest {
     BuildCore(1);
     Frames(2);  // Home puts the player on the map's start
     player->transform().position({0, 2, 0});
-    hero->xpMax = 1000000;
+    hero->xpBase = 1000000;  // no level-up from the pickups below
+    hero->SetXPMax();
     fx = world->CreateTemplate("FX");
   }
 
@@ -54,7 +55,8 @@ class PickupsTest : public LevelWorldTest {
     GameObject* go = world->CreateObject(id);
     Monster* egg = go->AddComponent<Monster>();
     egg->uniqueId = id;
-    egg->xpMax = 1000000;
+    egg->xpBase = 1000000;
+    egg->SetXPMax();
     player->listFollowingEgg.emplace_back(egg);
     return egg;
   }

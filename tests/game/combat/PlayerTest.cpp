@@ -166,7 +166,7 @@ TEST_F(PlayerTest, SwitchMonsterLeavesOneLoadedPlayerMonsterWithItsBarHidden) {
   EXPECT_EQ(m->xp, 30);
   EXPECT_EQ(m->hp(), 1);
   EXPECT_EQ(m->hpMax(), 40);
-  EXPECT_EQ(m->xpMax, 400);
+  EXPECT_EQ(m->xpMax(), 400);
   EXPECT_EQ(m->monsterName, "Sprout");
   EXPECT_NE(m->currentMonsterAnimation.Get(), nullptr);
 }

@@ -286,7 +286,9 @@ TEST_F(PlayerUITest, BarsReadTheMonsterAndAnimate) {
   monster->SetHPMax();
   ASSERT_EQ(monster->hpMax(), 120);
   monster->hp(80);
-  monster->xpMax = 500;
+  monster->xpBase = 500 / monster->level();  // xpMax is xpBase × level
+  monster->SetXPMax();
+  ASSERT_EQ(monster->xpMax(), 500);
 
   // The text comes from the monster, not from the value passed in.
   ui->UpdateSliderHP(30, true);
