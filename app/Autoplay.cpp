@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <limits>
 
+#include "game/combat/Cam.h"
 #include "game/combat/Monster.h"
 #include "game/combat/MonsterAI.h"
 #include "game/combat/MonsterBoss.h"
 #include "game/combat/Player.h"
 #include "game/combat/PopupBonusUI.h"
-#include "game/combat/Cam.h"
 #include "game/core/DataManager.h"
 #include "game/core/Game.h"
 #include "game/core/Map.h"
@@ -64,8 +64,8 @@ Vec3 Flat(Vec3 v) {
 std::string LevelResult::Line() const {
   char buf[160];
   std::snprintf(buf, sizeof buf, "level %d %s %.2f s gold %d monster_level %d%s%s", level,
-                won ? "win" : (left ? "back" : "lose"), seconds, gold, monsterLevel, won ? " by " : "",
-                won ? endedBy.c_str() : "");
+                won ? "win" : (left ? "back" : "lose"), seconds, gold, monsterLevel,
+                won ? " by " : "", won ? endedBy.c_str() : "");
   return buf;
 }
 
@@ -91,8 +91,8 @@ void Autoplay::Update() {
     });
   }
   if (state != lastState_) {
-    const bool ended = state == static_cast<int>(States::Win) ||
-                       state == static_cast<int>(States::Lose);
+    const bool ended =
+        state == static_cast<int>(States::Win) || state == static_cast<int>(States::Lose);
     const int endedAs = ended ? state : endedAs_;
     if (lastState_ == static_cast<int>(States::Playing) && endedAs >= 0) {
       // The result counts from here; Gold and level are read when the screen is left, once the
@@ -177,8 +177,12 @@ void Autoplay::Record() {
     shop_.Arm();
     lossesInARow_ = 0;
     if (++wins_ >= config_.levels) outcome_ = Outcome::Done;
-  } else if (config_.maxLosses > 0 && ++lossesInARow_ >= config_.maxLosses) {
-    GiveUp("lost " + std::to_string(lossesInARow_) + " attempts in a row");
+  } else {
+    shop_.Arm(false);
+    ++lossesInARow_;
+    if (lossesInARow_ >= 2) home_.WantBoost();
+    if (config_.maxLosses > 0 && lossesInARow_ >= config_.maxLosses)
+      GiveUp("lost " + std::to_string(lossesInARow_) + " attempts in a row");
   }
 }
 

@@ -145,8 +145,17 @@ bool AutoplayHome::Step() {
     }
   const int mine = data->GetMonsterSelected();
   if (wanted < 0) {
-    if (selection->shownIndex() == mine || selection->currentMonster.Get() == nullptr) return false;
-    return Click(selection->bMyMonster.Get());
+    if (selection->shownIndex() != mine && selection->currentMonster.Get() != nullptr)
+      return Click(selection->bMyMonster.Get());
+    Engine::GameObject* boost = selection->boostXp.Get();
+    if (boostWanted_ && Shown(boost)) {
+      if (Click(boost->GetComponent<Engine::Button>())) {
+        boostWanted_ = false;
+        if (Monster* m = selection->currentMonster.Get()) Print("boost " + m->uniqueId);
+        return true;
+      }
+    }
+    return false;
   }
   if (selection->shownIndex() != wanted) return Click(selection->bRight.Get());
 

@@ -26,6 +26,9 @@ class AutoplayHome {
   /// Looks at the home screen and clicks at most one button; true while the bot still has
   /// something to do here before Play.
   bool Step();
+  /// A player stuck on a level (lost it twice in a row) takes the XP boost for a rewarded ad
+  /// on the next visit, when the stand offers it.
+  void WantBoost() { boostWanted_ = true; }
 
  private:
   /// Clicks `b` when it can be clicked and the last click has settled; true when it clicked.
@@ -44,6 +47,7 @@ class AutoplayHome {
   int equipIndex_ = -1;
   /// A starter pick in flight.
   int pickIndex_ = -1;
+  bool boostWanted_ = false;
 };
 
 }  // namespace Tarvio::App

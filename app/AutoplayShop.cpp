@@ -13,6 +13,7 @@
 #include "game/economy/ButtonItem.h"
 #include "game/economy/InventoryManager.h"
 #include "game/economy/ItemBehaviourBase.h"
+#include "game/economy/RewardButtons.h"
 #include "game/economy/ShopUIHome.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -45,6 +46,12 @@ bool BadlyHurt(const Monster* m) {
          static_cast<int64_t>(m->hp()) * 3 < m->hpMax();
 }
 
+/// After a loss the monster is back at 1 HP: a player heals it well up before trying again.
+bool NeedsHealAfterLoss(const Monster* m) {
+  return m && m->isUnlocked && m->levelEvolution > 0 &&
+         static_cast<int64_t>(m->hp()) * 10 < static_cast<int64_t>(m->hpMax()) * 8;
+}
+
 void Print(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
@@ -52,8 +59,9 @@ void Print(const std::string& line) {
 
 }  // namespace
 
-void ShopBot::Arm() {
+void ShopBot::Arm(bool eggs) {
   armed_ = true;
+  eggs_ = eggs;
   clicks_ = 0;
 }
 
@@ -83,8 +91,8 @@ void ShopBot::Confirm() {
       break;
     case Pending::UsePotion:
       if (Monster* m = Shown(); item && m && item->GetQuantity() < pendingBefore_)
-        std::snprintf(line, sizeof line, "use potion %s hp %d/%d", item->uniqueId.c_str(),
-                      m->hp(), m->hpMax());
+        std::snprintf(line, sizeof line, "use potion %s hp %d/%d", item->uniqueId.c_str(), m->hp(),
+                      m->hpMax());
       break;
     case Pending::BuyEgg:
       if (Monster* egg = pendingEgg_.Get()) {
@@ -123,7 +131,7 @@ bool ShopBot::Step() {
   // A badly hurt monster first: a potion from stock through its button beside the stand, or
   // one bought from the potion page when none is held.
   Monster* shown = Shown();
-  if (BadlyHurt(shown)) {
+  if (BadlyHurt(shown) || (!eggs_ && NeedsHealAfterLoss(shown))) {
     for (ButtonItem* b : home->gameObject().GetComponentsInChildren<ButtonItem>()) {
       ItemBehaviourBase* item = b->itemLink.Get();
       if (b->shopItem || !item || item->GetQuantity() == 0) continue;
@@ -144,13 +152,21 @@ bool ShopBot::Step() {
     }
     if (cheapest) {
       if (!open) return clickOrStop(inventory->openShop.Get());
-      if (!shop->PotionContent->activeSelf())
-        return clickOrStop(shop->PotionBtn.Get());
+      if (!shop->PotionContent->activeSelf()) return clickOrStop(shop->PotionBtn.Get());
       pendingItem_ = cheapest->item;
       pendingBefore_ = cheapest->item->GetQuantity();
       if (Click(cheapest->buyButton.Get())) {
         pending_ = Pending::BuyPotion;
         return true;
+      }
+    } else if (!open) {
+      // Too little Gold for any potion: a player watches the free-coins ad first, then buys.
+      for (CoinRewarded* coins : home->gameObject().GetComponentsInChildren<CoinRewarded>()) {
+        if (Click(coins->buttonReward())) {
+          std::printf("watch ad for gold %d\n", gold);
+          std::fflush(stdout);
+          return true;
+        }
       }
     }
   }
@@ -158,7 +174,7 @@ bool ShopBot::Step() {
   // Then eggs, while fewer than two are held: the cheapest row Gold covers.
   MonsterCollection* collection = game->monsterCollection.Get();
   const bool wantEgg =
-      collection && static_cast<int>(collection->GetEggs().size()) < kWantedEggs;
+      eggs_ && collection && static_cast<int>(collection->GetEggs().size()) < kWantedEggs;
   if (wantEgg) {
     if (!open) {
       // Only worth opening when some egg is for sale at a price Gold covers.
@@ -166,16 +182,14 @@ bool ShopBot::Step() {
       bool forSale = false;
       for (const auto& ref : collection->collectionMonsters)
         if (Monster* m = ref.Get(); m && !m->isUnlocked && !m->isLegendary) forSale = true;
-      if (row && forSale && row->price <= gold)
-        return clickOrStop(inventory->openShop.Get());
+      if (row && forSale && row->price <= gold) return clickOrStop(inventory->openShop.Get());
     } else {
       ItemEggUI* cheapest = nullptr;
       for (ItemEggUI* row : shop->EggRows())
         if (row->monsterRef && row->price <= gold && (!cheapest || row->price < cheapest->price))
           cheapest = row;
       if (cheapest) {
-        if (!shop->EggsContent->activeSelf())
-          return clickOrStop(shop->EggBtn.Get());
+        if (!shop->EggsContent->activeSelf()) return clickOrStop(shop->EggBtn.Get());
         pendingEgg_ = cheapest->monsterRef;
         pendingPrice_ = cheapest->price;
         if (Click(cheapest->gameObject().GetComponent<Engine::Button>())) {

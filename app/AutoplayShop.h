@@ -26,8 +26,9 @@ class ShopBot {
  public:
   ShopBot(Engine::World& world, Engine::InputInjector& input) : world_(world), input_(input) {}
 
-  /// A win was just recorded: the next visit Home goes shopping once.
-  void Arm();
+  /// A level just ended: the next visit Home goes shopping once. After a win it also buys
+  /// eggs; after a loss it only heals (a monster back at 1 HP needs a potion to fight on).
+  void Arm(bool eggs = true);
   /// At Home, once the menu has settled: makes the next shopping click when one is due. True
   /// while the round is not over, so that the caller holds back Play.
   bool Step();
@@ -40,6 +41,7 @@ class ShopBot {
   Engine::World& world_;
   Engine::InputInjector& input_;
   bool armed_ = false;
+  bool eggs_ = true;
   int64_t nextClickFrame_ = 0;
   int clicks_ = 0;
   // What the last click should have done, checked on the next step.

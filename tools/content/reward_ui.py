@@ -4,6 +4,7 @@ world.py calls these with itself as `ui`, for its object and component builders:
 
     reward_ui.currency_bar_buttons(ui, "Canvas/MenuHome")   the row of reward buttons
     reward_ui.popup_close_button(ui, "Canvas/MenuGame/PopupBonusUI")
+    reward_ui.shop_buttons(ui, "Canvas/MenuHome/ShopUIHome")   the shop's Gold row
 """
 
 GOLD, GEM = 1, 2
@@ -62,6 +63,20 @@ def coin_rewarded(ui, name, path, pos, amount_label="10k"):
         ui.obj("AdIcon", [ui.rt((-50, -34), (44, 44)),
                           ui.image(WHITE, "Sprites/Star", raycast=False)]),
         ui.obj("Price", [ui.rt((30, -34), (170, 50)), ui.text("FREE", 34, bold=True)]),
+    ])
+
+
+def shop_buttons(ui, shop_path):
+    """The shop's own row of ways to earn Gold, along its bottom edge: short of Gold for an egg
+    or a potion, the player finds them where the prices are."""
+    p = shop_path + "/RewardButtons"
+    x0, step, y = 150, 290, -1790
+    return ui.obj("RewardButtons", [ui.rt_stretch()], [
+        coin_rewarded(ui, "CoinRewarded", p + "/CoinRewarded", (x0, y)),
+        currency_button(ui, "GoldForAd", p + "/GoldForAd", (x0 + step, y), GOLD, 250, INTER,
+                        GOLD_COLOR),
+        currency_button(ui, "GoldForGem", p + "/GoldForGem", (x0 + 2 * step, y), GOLD, 1500,
+                        CURRENCY, [0.55, 0.45, 0.85, 1], needed=GEM, price=10),
     ])
 
 

@@ -7,6 +7,8 @@ two files share one set of helpers. Prices and heal amounts are checked here: a 
 not a whole number of 0 or more stops the generator with the file and field named.
 """
 
+import reward_ui  # noqa: E402  the shop's Gold row
+
 SHOP = "Canvas/MenuHome/ShopUIHome"
 ITEMS = "Game/Items"
 EGG_ROW = "Shop/ItemEggRow"
@@ -154,6 +156,7 @@ def shop_panel(w):
         tab_button(w, "PotionBtn", p, 0, "POTIONS", w.WHITE),
         tab_button(w, "MonsterBtn", p, 350, "LEGENDS", TAB_GREY),
         eggs, potions, legends,
+        reward_ui.shop_buttons(w, p),
     ])
 
 
