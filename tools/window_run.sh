@@ -25,6 +25,9 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(cat "$work/display")"
 
+# A returning player: the starter is picked already, so Home shows Play.
+"$bin" --headless --autoplay --levels 1 --data-dir "$work/data" >/dev/null 2>&1 ||
+  fail "the headless first level before the window run"
 "$bin" --data-dir "$work/data" >"$work/out" 2>&1 &
 game=$!
 wid=""
@@ -44,6 +47,9 @@ sleep 3  # the home screen settles
 # Play sits at the middle of the lower quarter; the joystick at the lower left.
 xdotool mousemove $(at 0.5 0.77) click 1
 sleep 2
+# With an ad ready the bonus popup asks first; "NO THANKS" sits at the same height as Play.
+xdotool mousemove $(at 0.5 0.762) click 1
+sleep 2
 read -r jx jy <<<"$(at 0.24 0.84)"
 xdotool mousemove "$jx" "$jy" mousedown 1
 for step in 1 2 3 4 5; do xdotool mousemove "$jx" $((jy - step * 20)); sleep 0.2; done
@@ -52,6 +58,7 @@ xdotool key x
 sleep 1
 xdotool mouseup 1
 xwd -id "$wid" -silent -out "$work/screen.xwd"
+[ -n "${WINDOW_RUN_KEEP:-}" ] && cp "$work/screen.xwd" "$WINDOW_RUN_KEEP"
 python3 "$here/imagecheck.py" window "$work/screen.xwd" "$X" "$Y" 1920 1080 || fail "capture"
 
 # Close the window as a window manager does when a person clicks its close box.
@@ -92,6 +99,6 @@ python3 - "$work/data/prefs.sqlite" <<'PY' || fail "nothing was saved"
 import sqlite3, sys
 row = sqlite3.connect(sys.argv[1]).execute(
     "SELECT value FROM prefs WHERE key = 'KP_PLAYER_LAUNCH_COUNT1'").fetchone()
-sys.exit(0 if row and row[0] == 1 else 1)
+sys.exit(0 if row and row[0] == 2 else 1)  # the headless level, then the window
 PY
 echo "ok   the window closed, the program exited 0 and saved"
