@@ -3,8 +3,8 @@
 // player's monster is on screen.
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/game/render/OffscreenShot.h"
 
 namespace Tarvio::testing {
 namespace {
@@ -48,16 +49,10 @@ class GameScreenshotTest : public GameWorldTest {
  protected:
   void SetUp() override {
     Build();
-    Engine::RendererConfig config;
-    config.window.offscreen = true;
-    config.window.width = kWidth;
-    config.window.height = kHeight;
-    config.window.vsync = false;
-    renderer = Engine::Renderer::Open(*world, config);
+    std::string skip;
+    renderer = Testing::OpenOffscreenRenderer(*world, kWidth, kHeight, skip);
     if (!renderer) {
-      std::string error;
-      if (!Engine::Window::Create(config.window, &error))
-        GTEST_SKIP() << "no OpenGL ES 3.0 context on this machine: " << error;
+      if (!skip.empty()) GTEST_SKIP() << skip;
       FAIL() << "the renderer failed on a working GL context";
     }
     // A player past the first launch: a starter chosen and shown on the stand.
@@ -138,7 +133,8 @@ TEST_F(GameScreenshotTest, TheHomeScreenInFrenchDiffersWhereThePlayLabelIs) {
 
 // Set TARVIO_SHOTS to a folder to keep the pictures of these screens.
 void Keep(Engine::Renderer& renderer, const char* name) {
-  if (const char* dir = std::getenv("TARVIO_SHOTS")) renderer.Screenshot(std::string(dir) + "/" + name);
+  if (const char* dir = std::getenv("TARVIO_SHOTS"))
+    renderer.Screenshot(std::string(dir) + "/" + name);
 }
 
 TEST_F(GameScreenshotTest, TheSettingsButtonOpensTheWindowAndItsLanguagePage) {
@@ -198,8 +194,8 @@ TEST_F(GameScreenshotTest, ALevelFrameShowsTheHudAndThePlayersMonster) {
   ASSERT_NE(monster, nullptr);
   Engine::Camera* camera = Engine::Camera::main(*world);
   ASSERT_NE(camera, nullptr);
-  Engine::Vec3 p = camera->WorldToScreenPoint(monster->transform().position() +
-                                              Engine::Vec3{0, 0.5f, 0});
+  Engine::Vec3 p =
+      camera->WorldToScreenPoint(monster->transform().position() + Engine::Vec3{0, 0.5f, 0});
   ASSERT_GT(p.z, 0) << "the monster is behind the camera";
   ASSERT_TRUE(p.x > 0 && p.y > 0 && p.x < kWidth && p.y < kHeight)
       << "the monster projects off screen at (" << p.x << ", " << p.y << ")";

@@ -23,6 +23,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/game/render/OffscreenShot.h"
 
 namespace Tarvio::testing {
 namespace {
@@ -37,16 +38,10 @@ class ShopScreenshotTest : public GameWorldTest {
  protected:
   void SetUp() override {
     Build();
-    Engine::RendererConfig config;
-    config.window.offscreen = true;
-    config.window.width = kWidth;
-    config.window.height = kHeight;
-    config.window.vsync = false;
-    renderer = Engine::Renderer::Open(*world, config);
+    std::string skip;
+    renderer = Testing::OpenOffscreenRenderer(*world, kWidth, kHeight, skip);
     if (!renderer) {
-      std::string error;
-      if (!Engine::Window::Create(config.window, &error))
-        GTEST_SKIP() << "no OpenGL ES 3.0 context on this machine: " << error;
+      if (!skip.empty()) GTEST_SKIP() << skip;
       FAIL() << "the renderer failed on a working GL context";
     }
     // Past the first launch, the starter hurt and a potion of each kind held.
