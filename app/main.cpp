@@ -34,8 +34,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
+#include "platform/net/HttpClient.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
 #include "platform/resources/Resources.h"
 #include "platform/sdk/SdkServices.h"
 
@@ -110,6 +112,10 @@ int Run(const Options& opt) {
     std::fprintf(stderr, "tarvio: no display to open a window on; --headless runs without one\n");
     return 7;
   }
+  // The libraries of the window and of HTTP load on worker threads while the content loads:
+  // every run posts its session at the latest when it quits, and a window opens after the scene.
+  HttpClient::Preload();
+  if (!opt.headless || !opt.screenshot.empty()) Window::Preload();
   fs::path dataDir = opt.dataDir.empty() ? PrefStore::DefaultDataDir() : fs::path(opt.dataDir);
   std::error_code ec;
   fs::create_directories(dataDir, ec);

@@ -1,14 +1,14 @@
 #include "platform/haptics/Haptics.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/device/Device.h"
 #include "platform/math/Math.h"
+#include "platform/render/SdlLibrary.h"
 
 namespace Tarvio::Engine {
 
@@ -23,6 +23,7 @@ float Clean(float v, float lo, float hi) {
 class SdlRumbleBackend final : public HapticsBackend {
  public:
   static std::unique_ptr<SdlRumbleBackend> Open() {
+    if (!LoadSdl()) return nullptr;
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return nullptr;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
       if (!SDL_IsGameController(i)) continue;
@@ -56,9 +57,11 @@ class SdlRumbleBackend final : public HapticsBackend {
   SDL_GameController* pad_;
 };
 
-std::unique_ptr<HapticsBackend> PickBackend() {
-  // No display and no controllers is the common headless case; SDL still starts its joystick
-  // layer without either.
+std::unique_ptr<HapticsBackend> PickBackend(World& world) {
+  // A headless run (a server, CI, a test world without a device) has nobody holding a
+  // controller: it records, and never starts SDL's joystick layer for nothing.
+  const Device* device = world.GetSystem<Device>();
+  if (!device || device->config().headless) return std::make_unique<RecordingHapticsBackend>();
   if (auto rumble = SdlRumbleBackend::Open()) return rumble;
   return std::make_unique<RecordingHapticsBackend>();
 }
@@ -101,7 +104,7 @@ RumblePulse RumbleFor(float amplitude, float frequency, float seconds) {
   return {a * (1.0f - f), a * f, Clean(seconds, 0.0f, 10.0f)};
 }
 
-Haptics::Haptics(World& world) : Haptics(world, PickBackend()) {}
+Haptics::Haptics(World& world) : Haptics(world, PickBackend(world)) {}
 
 Haptics::Haptics(World& world, std::unique_ptr<HapticsBackend> backend)
     : world_(world), backend_(std::move(backend)) {

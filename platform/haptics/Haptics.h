@@ -81,8 +81,9 @@ class RecordingHapticsBackend final : public HapticsBackend {
 
 class Haptics final : public WorldSystem {
  public:
-  /// Picks the backend: SDL rumble when a game controller with rumble is connected, else the
-  /// recording backend. The choice is logged.
+  /// Picks the backend: SDL rumble when a game controller with rumble is connected to a
+  /// windowed run (the world's Device is not headless), else the recording backend. The choice
+  /// is logged.
   explicit Haptics(World& world);
   /// Uses `backend` (for tests and tools).
   Haptics(World& world, std::unique_ptr<HapticsBackend> backend);

@@ -1,7 +1,5 @@
 #include "platform/input/SdlInput.h"
 
-#include <SDL.h>
-
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/StaticReset.h"
 #include "platform/input/Input.h"
+#include "platform/render/SdlLibrary.h"
 
 namespace Tarvio::Engine::SdlInput {
 
@@ -198,7 +197,7 @@ int Translate(const void* sdlEvent, Input& input) {
     case SDL_CONTROLLERDEVICEADDED: {
       // For this event `which` is the device index; the controller is then known by its
       // instance id.
-      if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+      if (SdlLoaded() && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
         if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
           SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
           if (s.controllers.count(id)) {
@@ -234,6 +233,11 @@ int Translate(const void* sdlEvent, Input& input) {
 
 bool InitGamepads() {
   State& s = Shared();
+  std::string error;
+  if (!LoadSdl(&error)) {
+    Log::Warning("Gamepads unavailable: " + error);
+    return false;
+  }
   if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return true;
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     Log::Warning(std::string("Gamepads unavailable: ") + SDL_GetError());

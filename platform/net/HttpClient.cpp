@@ -1,13 +1,12 @@
 #include "platform/net/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/core/SharedLibrary.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/WebAddress.h"
 
 namespace Tarvio::Engine {
@@ -15,13 +14,6 @@ namespace {
 
 constexpr double kDefaultTimeoutSeconds = 30.0;
 constexpr double kMaxTimeoutSeconds = 7 * 24 * 3600.0;
-
-bool GlobalInit() {
-  static std::once_flag once;
-  static bool ok = false;
-  std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ok;
-}
 
 bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
@@ -120,12 +112,16 @@ struct HttpClient::Impl {
   }
 };
 
+// libcurl is loaded, and the multi handle made, by the first request that gets as far as
+// needing them: a run that sends nothing never maps the library.
 HttpClient::HttpClient(HttpOptions options)
-    : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
-  if (GlobalInit()) impl_->multi = curl_multi_init();
-}
+    : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() = default;
+
+void HttpClient::Preload() {
+  PreloadInBackground(&LoadCurl);
+}
 
 HttpRequestId HttpClient::Post(std::string url, std::string body, HttpHeaders headers,
                                HttpCallback onDone) {
@@ -140,13 +136,18 @@ HttpRequestId HttpClient::Get(std::string url, HttpHeaders headers, HttpCallback
 HttpRequestId HttpClient::Send(HttpRequest request, HttpCallback onDone) {
   Impl& m = *impl_;
   HttpRequestId id = m.nextId++;
-  if (!m.multi) {
-    m.Fail(id, std::move(onDone), "HTTP is unavailable: libcurl did not initialise");
-    return id;
-  }
   if (!IsWebAddress(request.url)) {
     m.Fail(id, std::move(onDone), "not an http or https address");
     return id;
+  }
+  if (!m.multi) {
+    std::string why;
+    if (LoadCurl(&why)) m.multi = curl_multi_init();
+    if (!m.multi) {
+      m.Fail(id, std::move(onDone),
+             "HTTP is unavailable: " + (why.empty() ? "libcurl did not initialise" : why));
+      return id;
+    }
   }
 
   auto t = std::make_unique<Transfer>();

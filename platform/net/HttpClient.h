@@ -64,6 +64,9 @@ class HttpClient {
  public:
   explicit HttpClient(HttpOptions options = {});
   ~HttpClient();
+  /// libcurl is loaded by the first request; this starts loading it on a worker thread instead,
+  /// for a program that knows it will send (the session post at quit) and has other work first.
+  static void Preload();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 

@@ -1,7 +1,6 @@
 #include "platform/render/Window.h"
 
 #include <GLES3/gl3.h>
-#include <SDL.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -12,8 +11,10 @@
 #include <string_view>
 
 #include "platform/core/Log.h"
+#include "platform/core/SharedLibrary.h"
 #include "platform/input/Input.h"
 #include "platform/input/SdlInput.h"
+#include "platform/render/SdlLibrary.h"
 
 
 namespace Tarvio::Engine {
@@ -54,6 +55,11 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;
   };
+  std::string loadError;
+  if (!LoadSdl(&loadError)) {
+    if (error) *error = loadError;
+    return nullptr;
+  }
   bool offscreen = config.offscreen || !HasDisplay();
   DriverAllocationScope driverStartup;
   if (gVideoUsers == 0) {
@@ -135,6 +141,10 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
             (offscreen ? " (offscreen)" : "") + ": " + window->glVersion_ + ", " +
             window->glRenderer_);
   return window;
+}
+
+void Window::Preload() {
+  PreloadInBackground(&LoadSdl);
 }
 
 Window::~Window() {

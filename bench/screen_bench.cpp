@@ -1,0 +1,132 @@
+// Frames of the real game drawn offscreen at the window's size (720 × 1560) on whatever GL driver
+// is there (Mesa's software renderer on a server, LIBGL_ALWAYS_SOFTWARE=1 on a desktop): the home
+// screen of a returning player against a level in play. Each iteration is one World::Step with
+// the renderer open, as the windowed loop runs it without vsync: the game's frame, building the
+// picture and handing it to the driver, which on a software driver also waits for the previous
+// frame's pixels. Counters: draw calls, triangles, UI vertices and the scene's instances.
+//
+//   BM_ScreenFrame/0   Home (the monster on its stand, the menu, the level progress map)
+//   BM_ScreenFrame/1   a level in play (the map, its enemies, the HUD)
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "game/collection/CharacterSelectionUI.h"
+#include "game/combat/Monster.h"
+#include "game/combat/Player.h"
+#include "game/core/DataManager.h"
+#include "game/core/Game.h"
+#include "game/core/MenuHome.h"
+#include "game/core/SceneLoader.h"
+#include "kit/core/ADataManager.h"
+#include "kit/core/KPBootstrapper.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/render/Renderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Tarvio;
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// The program's world assembly on a scratch save folder with an offscreen renderer, the first
+// starter picked as a player picks it, and the home screen settled.
+class ScreenHost {
+ public:
+  ScreenHost() {
+    dir_ = fs::temp_directory_path() / ("tarvio-screen-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    store_ = Engine::PrefStore::Open(dir_ / "prefs.sqlite");
+    Thornbell::ADataManager::Use(store_.get());
+    world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
+    Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});
+    if (!Thornbell::KPBootstrapper::ExecuteKPManager(*world_) || !SceneLoader::Load(*world_))
+      return;
+    Engine::RendererConfig config;
+    config.window.offscreen = true;
+    config.window.vsync = false;
+    renderer_ = Engine::Renderer::Open(*world_, config);
+    if (!renderer_) return;
+    world_->RunFrames(3, kFrame);
+    MenuHome* home = game() ? game()->menuHome.Get() : nullptr;
+    SelectFirstMonster* pick = home ? home->selectFirstMonster.Get() : nullptr;
+    if (!pick) return;
+    pick->ChoseMonster(0);
+    world_->RunFrames(120, kFrame);  // the panel closes, the stand and the menu settle
+    // RENDER_BENCH_SCREENSHOT=home.png shows what is measured at home.
+    if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) renderer_->Screenshot(shot);
+    ok_ = game()->state() == Game::States::Home;
+  }
+  ~ScreenHost() {
+    world_.reset();
+    Thornbell::ADataManager::Use(nullptr);
+    store_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  bool ok() const { return ok_; }
+  Engine::World& world() { return *world_; }
+  Engine::Renderer& renderer() { return *renderer_; }
+  Game* game() const { return KPBehaviour::GAME.Get(); }
+
+  bool StartLevel() {
+    game()->state(Game::States::Playing);
+    world_->RunFrames(60, kFrame);
+    KeepAlive();
+    return game()->state() == Game::States::Playing;
+  }
+  /// The player cannot fall, so the level stays in play for as many frames as are measured.
+  void KeepAlive() {
+    Player* player = KPBehaviour::PLAYER.Get();
+    if (Monster* m = player ? player->currentMonster.Get() : nullptr)
+      m->hp(m->hpMax() > 0 ? m->hpMax() : 1000);
+  }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<Engine::PrefStore> store_;
+  std::unique_ptr<Engine::World> world_;
+  Engine::Renderer* renderer_ = nullptr;
+  bool ok_ = false;
+};
+
+void BM_ScreenFrame(benchmark::State& state) {
+  Engine::Log::SetStderrLevel(Engine::LogLevel::Error);
+  ScreenHost host;
+  if (!host.ok()) {
+    state.SkipWithError("the home screen could not be drawn (no GL context, or no scene)");
+    return;
+  }
+  const bool level = state.range(0) == 1;
+  if (level && !host.StartLevel()) {
+    state.SkipWithError("the level did not start");
+    return;
+  }
+  for (auto _ : state) {
+    if (level) {
+      state.PauseTiming();
+      host.KeepAlive();
+      state.ResumeTiming();
+    }
+    host.world().Step(kFrame);
+  }
+  const Engine::RenderStats& s = host.renderer().stats();
+  state.counters["draw_calls"] = s.drawCalls;
+  state.counters["triangles"] = s.triangles;
+  state.counters["ui_vertices"] = s.uiVertices;
+  state.counters["instances"] = s.instances;
+  state.SetLabel(level ? "level" : "home");
+}
+BENCHMARK(BM_ScreenFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

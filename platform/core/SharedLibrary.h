@@ -1,0 +1,45 @@
+#pragma once
+// A system library opened at run time rather than named in the executable: the dynamic loader
+// then maps it (and everything it depends on) only when a feature first needs it, so a start
+// that never opens a window or sends a request does not pay for those libraries.
+
+#include <initializer_list>
+#include <string>
+
+namespace Tarvio::Engine {
+
+class SharedLibrary {
+ public:
+  /// Opens the first of `names` the system loader finds (resolving every symbol now, so a broken
+  /// installation fails here rather than at a later call). Null, with `error` naming what was
+  /// tried, when none loads. A library opened here stays loaded for the life of the process.
+  static SharedLibrary* Open(std::initializer_list<const char*> names, std::string* error);
+
+  /// The address of `symbol`, or null when the library has none.
+  void* Symbol(const char* symbol) const;
+  const std::string& name() const { return name_; }
+
+  SharedLibrary(const SharedLibrary&) = delete;
+  SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+ private:
+  SharedLibrary(void* handle, std::string name) : handle_(handle), name_(std::move(name)) {}
+  void* handle_;
+  std::string name_;
+};
+
+/// Runs `load` (a LoadSdl / LoadCurl style loader, which does its work once) on a worker thread,
+/// so that mapping and binding the library overlaps the caller's own start-up work; the first
+/// real call then finds it loaded, or waits only for the rest. Workers are joined at exit.
+void PreloadInBackground(bool (*load)(std::string* error));
+
+/// Points `slot` at `symbol` of `library`; false, with `error` naming the missing symbol, when the
+/// library has none. Used by the library tables (SdlLibrary, CurlLibrary).
+template <typename Fn>
+bool BindSymbol(const SharedLibrary& library, Fn*& slot, const char* symbol, std::string* error) {
+  slot = reinterpret_cast<Fn*>(library.Symbol(symbol));
+  if (!slot && error) *error = library.name() + " has no " + symbol;
+  return slot != nullptr;
+}
+
+}  // namespace Tarvio::Engine

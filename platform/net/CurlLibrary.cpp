@@ -1,0 +1,44 @@
+#include "platform/net/CurlLibrary.h"
+
+#include "platform/core/SharedLibrary.h"
+
+namespace Tarvio::Engine {
+
+namespace {
+
+struct Outcome {
+  bool ok = false;
+  std::string error;
+};
+
+Outcome Bind() {
+  Outcome out;
+  // libcurl's runtime name (the OpenSSL build, then the GnuTLS one Debian also ships), then the
+  // development link and Android's.
+  SharedLibrary* lib = SharedLibrary::Open(
+      {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}, &out.error);
+  if (!lib) {
+    out.error = "libcurl could not be loaded: " + out.error;
+    return out;
+  }
+#define TARVIO_CURL_BIND(name) \
+  if (!BindSymbol(*lib, ::Tarvio::Engine::name, #name, &out.error)) return out;
+  TARVIO_CURL_FUNCTIONS(TARVIO_CURL_BIND)
+#undef TARVIO_CURL_BIND
+  if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    out.error = "libcurl did not initialise";
+    return out;
+  }
+  out.ok = true;
+  return out;
+}
+
+}  // namespace
+
+bool LoadCurl(std::string* error) {
+  static const Outcome& outcome = *new Outcome(Bind());  // once, thread-safe; kept for exit
+  if (!outcome.ok && error) *error = outcome.error;
+  return outcome.ok;
+}
+
+}  // namespace Tarvio::Engine
