@@ -31,6 +31,13 @@ bool HasDisplay() {
 
 int gVideoUsers = 0;
 
+// Mesa's llvmpipe and softpipe (and its older swrast), Google's SwiftShader.
+bool IsSoftwareRasterizer(std::string_view renderer) {
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+    if (renderer.find(name) != std::string_view::npos) return true;
+  return false;
+}
+
 
 void ReleaseVideo() {
   if (--gVideoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -102,7 +109,9 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     bool msaa = samples > 1 && attempt == 0;
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa ? samples : 0);
-    Uint32 flags = SDL_WINDOW_OPENGL | (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    // Hidden until its surface is settled: a first try may be closed again.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
+                   (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* w =
         SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          width, height, flags);
@@ -112,6 +121,19 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
       SDL_DestroyWindow(w);
       continue;
     }
+    if (msaa) {
+      const GLubyte* name = glGetString(GL_RENDERER);
+      std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
+      if (IsSoftwareRasterizer(renderer)) {
+        // A rasteriser on the CPU blends and tests every sample: multisampling doubles the
+        // frame time of a busy screen there, for edges a software fallback can do without.
+        Log::Info("Window: no multisampling on the software renderer " + renderer);
+        SDL_GL_DeleteContext(ctx);
+        SDL_DestroyWindow(w);
+        SDL_FlushEvent(SDL_WINDOWEVENT);
+        continue;
+      }
+    }
     window->window_ = w;
     window->context_ = ctx;
   }
@@ -120,6 +142,7 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     ReleaseVideo();
     return result;
   }
+  if (!offscreen) SDL_ShowWindow(static_cast<SDL_Window*>(window->window_));
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window->window_), window->context_);
   if (config.vsync && !offscreen && SDL_GL_SetSwapInterval(1) != 0)
     Log::Warning(std::string("Vsync unavailable: ") + SDL_GetError());

@@ -36,7 +36,8 @@ struct WindowConfig {
   /// Draw into an offscreen surface even when a display is there. Without a display (no
   /// DISPLAY or WAYLAND_DISPLAY, no SDL_VIDEODRIVER set) the window is offscreen anyway.
   bool offscreen = false;
-  /// Multisampling of the window's surface (0 or 1: none); refused values fall back to none.
+  /// Multisampling of the window's surface (0 or 1: none); refused values fall back to none,
+  /// and so does a software rasteriser (Mesa's llvmpipe), where it would double a frame's cost.
   int msaaSamples = 4;
 };
 
