@@ -221,6 +221,33 @@ TEST_F(RenderTest, WorldSpaceCanvasIsDrawnInPerspective) {
       Near(img.At(static_cast<int>(outside.x), static_cast<int>(outside.y)), Color::Black()));
 }
 
+// Whatever the world holds in front of the camera (an opaque box, a glowing see-through quad,
+// a world-space canvas), the screen's UI draws over it.
+TEST_F(RenderTest, ScreenUiDrawsOverEveryPassOfTheWorld) {
+  AddMesh("box", {0, 0, -6}, Color::Red(), {2, 2, 2});
+  MeshRenderer* glow = AddMesh("quad", {0, 0, -8}, {1, 0.9f, 0.4f, 0.95f}, {2, 2, 1});
+  glow->materials[0].shading = "Unlit";
+  glow->materials[0].emission = 1;
+  GameObject* bar = world.CreateObject("Bar");
+  bar->AddComponent<RectTransform>()->sizeDelta({100, 100});
+  bar->AddComponent<Canvas>()->renderMode(RenderMode::WorldSpace);
+  bar->transform().position({0, 0, -9});
+  bar->transform().localScale({0.02f, 0.02f, 0.02f});
+  Image* barFill = AddRect(*bar->GetComponent<Canvas>(), "Fill", {0, 0}, {100, 100})
+                       ->AddComponent<Image>();
+  barFill->color(Color::White());
+  // A screen panel, drawn last in the hierarchy's creation order too, over the middle.
+  Canvas* canvas = AddCanvas();
+  Image* panel = AddRect(*canvas, "Panel", {kTestWidth / 2 - 20, kTestHeight / 2 - 20}, {40, 40})
+                     ->AddComponent<Image>();
+  panel->color({0.1f, 0.1f, 0.5f, 1});
+  world.Step(1.0 / 60.0);
+  RenderedImage img = renderer->ReadPixels();
+  EXPECT_TRUE(Near(img.At(kTestWidth / 2, kTestHeight / 2), panel->color(), 0.03f));
+  // Beside the panel the world-space canvas shows, over the meshes behind it.
+  EXPECT_TRUE(Near(img.At(kTestWidth / 2 + 30, kTestHeight / 2), Color::White(), 0.05f));
+}
+
 TEST_F(RenderTest, ScreenshotWritesThePictureAsAPng) {
   Canvas* canvas = AddCanvas();
   Image* corner =
