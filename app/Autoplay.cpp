@@ -18,6 +18,8 @@
 #include "game/core/MenuLose.h"
 #include "game/core/MenuWin.h"
 #include "game/core/PlayerUI.h"
+#include "kit/ads/AdsManager.h"
+#include "kit/core/KPManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -203,7 +205,17 @@ void Autoplay::OnMenu(Engine::RectTransform* button) {
 
 bool Autoplay::OnAd() {
   auto* ads = Engine::SdkServices::Of(world_).Get<Engine::AdMediationSimulator>();
-  if (!ads || !ads->overlay().fullscreenShowing) return false;
+  if (!ads) return false;
+  if (!ads->overlay().fullscreenShowing) {
+    // Asked for but not drawn yet, or closed but not yet reported: a click on the screen
+    // beneath now would act before the ad's caller has heard how it ended (a boost paid for
+    // by the ad would then go to a monster that has left the stand).
+    Thornbell::KPManager* hub = Thornbell::KPManager::instance();
+    Thornbell::AdsManager* manager = hub ? hub->adsManager() : nullptr;
+    if (!manager || !manager->IsFullscreenAdInFlight()) return false;
+    ReleaseStick();
+    return true;
+  }
   ReleaseStick();
   const Engine::AdOverlayState& o = ads->overlay();
   const bool rewarded = o.format == Engine::AdFormat::Rewarded;
@@ -252,7 +264,8 @@ Engine::RectTransform* Autoplay::LoseChoice() {
   if (!lose) return nullptr;
   const int level = KPBehaviour::DATAMANAGER ? KPBehaviour::DATAMANAGER->GetLevel() : 0;
   Engine::Button* reward = lose->bReward.Get();
-  if (revivedLevel_ != level && Clickable(reward)) {
+  // One who put the phone down lets the level go; one who fought takes the continue once.
+  if (plan_ != Plan::StandStill && revivedLevel_ != level && Clickable(reward)) {
     // Marked once the click goes out, so a revive that shows no ad falls back to Retry.
     if (world_.time().time - stateSince_ >= kMenuPause &&
         world_.time().frameCount - lastClickFrame_ >= static_cast<int64_t>(kMenuPause * 60))
