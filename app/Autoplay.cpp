@@ -48,6 +48,9 @@ constexpr float kEnemyCastRange = 7.0f;
 constexpr float kBossCastRange = 9.0f;
 // A level left with Back is left this many seconds into play, before any boss fight.
 constexpr double kBackAfter = 2.0;
+// A player who put the phone down picks it up again after this long: a strong monster
+// outlives the enemies' blows for minutes, and an attempt is meant to end within two.
+constexpr double kStandStillFor = 90.0;
 
 Engine::RectTransform* RectOf(Engine::Component* c) {
   return c ? c->gameObject().GetComponent<Engine::RectTransform>() : nullptr;
@@ -296,7 +299,7 @@ void Autoplay::LeaveWithBack() {
 void Autoplay::OnPlaying() {
   Player* player = KPBehaviour::PLAYER.Get();
   if (!player || !player->currentMonster) return;
-  if (plan_ == Plan::StandStill) {
+  if (plan_ == Plan::StandStill && world_.time().time - attemptStart_ < kStandStillFor) {
     // A player who put the phone down: the enemies come and the level is lost.
     ReleaseStick();
     return;
