@@ -8,11 +8,12 @@
 
 namespace Tarvio::Engine {
 
-SharedLibrary* SharedLibrary::Open(std::initializer_list<const char*> names, std::string* error) {
+std::unique_ptr<SharedLibrary> SharedLibrary::Open(std::initializer_list<const char*> names,
+                                                   std::string* error) {
   std::string why;
   for (const char* name : names) {
     if (void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL))
-      return new SharedLibrary(handle, name);  // kept for the process: its code may be running
+      return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle, name));  // never dlclosed
     const char* e = dlerror();
     if (!why.empty()) why += "; ";
     why += e ? e : name;

@@ -4,6 +4,7 @@
 // that never opens a window or sends a request does not pay for those libraries.
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace Tarvio::Engine {
@@ -12,8 +13,10 @@ class SharedLibrary {
  public:
   /// Opens the first of `names` the system loader finds (resolving every symbol now, so a broken
   /// installation fails here rather than at a later call). Null, with `error` naming what was
-  /// tried, when none loads. A library opened here stays loaded for the life of the process.
-  static SharedLibrary* Open(std::initializer_list<const char*> names, std::string* error);
+  /// tried, when none loads. The library stays loaded for the life of the process, past this
+  /// object: code from it may still run (its threads, its exit handlers).
+  static std::unique_ptr<SharedLibrary> Open(std::initializer_list<const char*> names,
+                                             std::string* error);
 
   /// The address of `symbol`, or null when the library has none.
   void* Symbol(const char* symbol) const;

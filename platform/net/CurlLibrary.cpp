@@ -9,14 +9,16 @@ namespace {
 struct Outcome {
   bool ok = false;
   std::string error;
+  std::unique_ptr<SharedLibrary> library;
 };
 
 Outcome Bind() {
   Outcome out;
   // libcurl's runtime name (the OpenSSL build, then the GnuTLS one Debian also ships), then the
   // development link and Android's.
-  SharedLibrary* lib = SharedLibrary::Open(
-      {"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}, &out.error);
+  out.library =
+      SharedLibrary::Open({"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}, &out.error);
+  const SharedLibrary* lib = out.library.get();
   if (!lib) {
     out.error = "libcurl could not be loaded: " + out.error;
     return out;

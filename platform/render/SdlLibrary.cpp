@@ -11,6 +11,7 @@ namespace {
 struct Outcome {
   bool ok = false;
   std::string error;
+  std::unique_ptr<SharedLibrary> library;
 };
 
 std::atomic<bool> gLoaded{false};
@@ -18,8 +19,9 @@ std::atomic<bool> gLoaded{false};
 Outcome Bind() {
   Outcome out;
   // The runtime name SDL2 has on Linux, then the development link and Android's.
-  SharedLibrary* lib =
+  out.library =
       SharedLibrary::Open({"libSDL2-2.0.so.0", "libSDL2-2.0.so", "libSDL2.so"}, &out.error);
+  const SharedLibrary* lib = out.library.get();
   if (!lib) {
     out.error = "SDL2 could not be loaded: " + out.error;
     return out;

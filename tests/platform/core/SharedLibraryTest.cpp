@@ -16,13 +16,13 @@ namespace {
 
 TEST(SharedLibraryTest, OpensTheFirstNameTheLoaderFindsAndBindsItsSymbols) {
   std::string error;
-  SharedLibrary* none = SharedLibrary::Open({"libtarvio-none-1.so", "libtarvio-none-2.so"}, &error);
+  auto none = SharedLibrary::Open({"libtarvio-none-1.so", "libtarvio-none-2.so"}, &error);
   EXPECT_EQ(none, nullptr);
   // Every name tried is reported.
   EXPECT_NE(error.find("libtarvio-none-1.so"), std::string::npos) << error;
   EXPECT_NE(error.find("libtarvio-none-2.so"), std::string::npos) << error;
 
-  SharedLibrary* libm = SharedLibrary::Open({"libtarvio-none.so", "libm.so.6"}, &error);
+  auto libm = SharedLibrary::Open({"libtarvio-none.so", "libm.so.6"}, &error);
   ASSERT_NE(libm, nullptr) << error;
   EXPECT_EQ(libm->name(), "libm.so.6");
   double (*cosine)(double) = nullptr;
