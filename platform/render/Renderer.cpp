@@ -11,7 +11,9 @@
 #include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessClock.h"
 #include "platform/core/Transform.h"
+#include "platform/device/Device.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/MeshRenderer.h"
@@ -302,6 +304,8 @@ Renderer* Renderer::Of(World& world) {
 Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<Window> window)
     : world_(&world), config_(config), window_(std::move(window)), batcher_(meshes_, textures_) {
   defaultFont_ = FontFor(config_.defaultFont);
+  if (const Device* device = world.GetSystem<Device>(); device && !device->config().dataDir.empty())
+    spriteCache_ = SpriteCache(device->config().dataDir / SpriteCache::kFileName);
   RenderList::Of(world);
   UiSystem::Of(world);
 
@@ -329,9 +333,9 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
   glGenBuffers(1, &gpu->instanceBuffer);
   glGenTextures(1, &gpu->atlas);
   glBindTexture(GL_TEXTURE_2D, gpu->atlas);
+  // Left undefined: only what the atlas hands out is sampled, and it arrives as uploads.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.size(), atlas_.size(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, atlas_.image().pixels.data());
-  atlas_.ClearDirty();
+               GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -427,6 +431,13 @@ void Renderer::RenderFrame() {
   lastFrame_ = now;
   Draw();
   window_->SwapBuffers();
+  static bool firstShown = false;  // once per process: how long a start takes to show anything
+  if (!firstShown && !window_->offscreen()) {
+    firstShown = true;
+    char ms[32];
+    std::snprintf(ms, sizeof(ms), "%.0f", MillisecondsSinceProcessStart());
+    Log::Info(std::string("[Renderer] First frame shown after ") + ms + " ms");
+  }
 }
 
 void Renderer::Draw() {
@@ -457,6 +468,8 @@ void Renderer::Draw() {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   shownStats_ = stats_;
   gpu_->CheckErrors("while drawing a frame");
+  // Sprites drawn for this frame are kept for the next start (a few times in a first run only).
+  if (spriteCache_.dirty()) spriteCache_.Save();
 }
 
 const SpriteRegion& Renderer::SpriteFor(std::string_view name) {
@@ -467,7 +480,7 @@ const SpriteRegion& Renderer::SpriteFor(std::string_view name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second;
   // Sprites join the atlas on first use, like glyphs.
-  if (const SpriteImage* s = BuiltSprite(name)) {
+  if (const SpriteImage* s = spriteCache_.Get(name)) {
     SpriteRegion region;
     region.width = s->image.width;
     region.height = s->image.height;
@@ -671,13 +684,12 @@ void Renderer::UploadDynamic() {
   Gpu& g = *gpu_;
   g.EnsureMeshes(meshes_);
   g.EnsureTextures(textures_);
-  if (atlas_.dirtyEnd() > atlas_.dirtyBegin()) {
+  if (atlas_.hasUploads()) {
     glBindTexture(GL_TEXTURE_2D, g.atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    int y0 = atlas_.dirtyBegin(), rows = atlas_.dirtyEnd() - atlas_.dirtyBegin();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, atlas_.size(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                    atlas_.image().at(0, y0));
-    atlas_.ClearDirty();
+    for (const AtlasUpload& up : atlas_.TakeUploads())
+      glTexSubImage2D(GL_TEXTURE_2D, 0, up.x, up.y, up.image.width, up.image.height, GL_RGBA,
+                      GL_UNSIGNED_BYTE, up.image.pixels.data());
   }
   // Orphan and refill: the driver may still read last frame's contents.
   size_t instanceBytes = scene_.instances.size() * sizeof(InstanceData);
