@@ -92,11 +92,12 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aParams;
 uniform mat4 uMatrix;
+uniform float uAtlasRows;  // the atlas's rows over the texture's: it grows as it fills
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vParams;
 void main() {
-  vUv = aUv;
+  vUv = vec2(aUv.x, aUv.y * uAtlasRows);
   vColor = aColor;
   vParams = aParams;
   gl_Position = uMatrix * vec4(aPosition, 1.0);
@@ -192,10 +193,12 @@ struct Renderer::Gpu {
   GLuint meshProgram = 0, uiProgram = 0;
   GLint uViewProjection = -1, uTexture = -1, uToSun = -1, uSunColor = -1, uAmbient = -1,
         uShading = -1;
-  GLint uMatrix = -1, uAtlas = -1;
+  GLint uMatrix = -1, uAtlas = -1, uAtlasRows = -1;
   std::vector<Mesh> meshes;
   std::vector<GLuint> textures;
   GLuint atlas = 0;
+  /// Rows of the atlas texture: the atlas's upper part, doubled whenever it fills.
+  int atlasHeight = 0;
   GLuint instanceBuffer = 0;
   size_t instanceCapacity = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
@@ -271,6 +274,41 @@ struct Renderer::Gpu {
     }
   }
 
+  void MakeAtlasTexture(int width, int height) {
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    // Left undefined: only what the atlas hands out is sampled, and it arrives as uploads.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    atlasHeight = height;
+  }
+
+  // A taller texture with the rows so far copied over (on the GPU), for an atlas that filled
+  // what it had: a whole 2048-square atlas costs 16 MB where a run mostly uses a few hundred rows.
+  void GrowAtlas(int width, int needed, int limit) {
+    int height = atlasHeight;
+    while (height < needed && height < limit) height *= 2;
+    height = std::min(height, limit);
+    if (height <= atlasHeight) return;
+    GLuint old = atlas;
+    int oldHeight = atlasHeight;
+    GLint readBinding = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
+    MakeAtlasTexture(width, height);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, oldHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &old);
+  }
+
   void CheckErrors(const char* where) {
     GLenum e = glGetError();
     if (e == GL_NO_ERROR || reportedError) return;
@@ -329,17 +367,10 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
   gpu->uShading = glGetUniformLocation(mp, "uShading");
   gpu->uMatrix = glGetUniformLocation(gpu->uiProgram, "uMatrix");
   gpu->uAtlas = glGetUniformLocation(gpu->uiProgram, "uAtlas");
+  gpu->uAtlasRows = glGetUniformLocation(gpu->uiProgram, "uAtlasRows");
 
   glGenBuffers(1, &gpu->instanceBuffer);
-  glGenTextures(1, &gpu->atlas);
-  glBindTexture(GL_TEXTURE_2D, gpu->atlas);
-  // Left undefined: only what the atlas hands out is sampled, and it arrives as uploads.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.size(), atlas_.size(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gpu->MakeAtlasTexture(atlas_.size(), std::min(atlas_.size(), 512));
 
   glGenVertexArrays(1, &gpu->uiVao);
   glBindVertexArray(gpu->uiVao);
@@ -685,9 +716,13 @@ void Renderer::UploadDynamic() {
   g.EnsureMeshes(meshes_);
   g.EnsureTextures(textures_);
   if (atlas_.hasUploads()) {
+    std::vector<AtlasUpload> uploads = atlas_.TakeUploads();
+    int needed = 0;
+    for (const AtlasUpload& up : uploads) needed = std::max(needed, up.y + up.image.height);
+    if (needed > g.atlasHeight) g.GrowAtlas(atlas_.size(), needed, atlas_.size());
     glBindTexture(GL_TEXTURE_2D, g.atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    for (const AtlasUpload& up : atlas_.TakeUploads())
+    for (const AtlasUpload& up : uploads)
       glTexSubImage2D(GL_TEXTURE_2D, 0, up.x, up.y, up.image.width, up.image.height, GL_RGBA,
                       GL_UNSIGNED_BYTE, up.image.pixels.data());
   }
@@ -837,6 +872,7 @@ void Renderer::BindUiPipeline() {
   glDepthMask(GL_FALSE);
   glUseProgram(g.uiProgram);
   glUniform1i(g.uAtlas, 0);
+  glUniform1f(g.uAtlasRows, static_cast<float>(atlas_.size()) / static_cast<float>(g.atlasHeight));
   glBindTexture(GL_TEXTURE_2D, g.atlas);
   glBindVertexArray(g.uiVao);
 }
