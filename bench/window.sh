@@ -5,8 +5,8 @@
 #     first frame shown ("[Renderer] First frame shown after N ms" in the log): the median, and
 #     the first start on a fresh cache for comparison;
 #   - memory: peak RSS (/usr/bin/time -v) of a windowed autoplay of one level, home included;
-#     with HEAPTRACK=1 also a heaptrack profile of it, split into the GL driver's share
-#     (allocations under libgallium / the Mesa driver) and the rest.
+#     with HEAPTRACK=1 also the largest heap consumers of a windowed home (heaptrack), each
+#     with the library that allocated it (the GL driver's swrast_dri, OpenAL, ...) and our call.
 # Usage: bench/window.sh            (NO_BUILD=1 skips the build; BIN=path picks the program)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -64,14 +64,20 @@ print(f"window peak RSS (home and one level): {rss / 1024:.1f} MB")
 PY
 
 if [ "${HEAPTRACK:-0}" = "1" ]; then
-  heaptrack -o "$work/heap" "$BIN" --autoplay --levels 1 --data-dir "$mem" "${api[@]}" \
-    >/dev/null 2>&1 || true
+  heaptrack -o "$work/heap" "$BIN" --frames 5 --data-dir "$mem" "${api[@]}" >/dev/null 2>&1 || true
   file=$(ls "$work"/heap*.zst "$work"/heap*.gz 2>/dev/null | head -n 1)
-  heaptrack_print -f "$file" --print-peaks 1 --print-allocators 0 --print-temporary 0 \
-    --print-leaks 0 --print-histogram 0 --print-flamegraph 0 --merge-backtraces 0 \
-    --peak-limit 40 >"$work/peaks.txt" 2>/dev/null || true
-  grep -E "^peak heap memory consumption|^peak RSS" "$work/peaks.txt" || true
-  # The largest peak contributors, each with the library it was allocated from.
-  awk '/^PEAK MEMORY CONSUMERS/ {on=1; next} on && /^[0-9.]+[KMG]?B? peak memory consumed over/ {print}
-       on && /^  at / {print "    " $0; n++} /^MOST TEMPORARY/ {exit}' "$work/peaks.txt" | head -n 120
+  heaptrack_print -f "$file" -p 1 -a 0 -T 0 -n 15 -m 0 >"$work/peaks.txt" 2>/dev/null || true
+  # The largest consumers at the peak: size, the library that allocated, and our call site.
+  python3 - "$work/peaks.txt" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+peak = re.search(r"peak heap memory consumption: (\S+)", text)
+print(f"peak heap (home, 5 frames): {peak.group(1) if peak else '?'}")
+body = text[text.find("PEAK MEMORY CONSUMERS"):]
+for block in re.split(r"\n(?=\S+ peak memory consumed over)", body)[1:16]:
+    lines = block.split("\n")
+    lib = next((l.strip()[3:] for l in lines if re.match(r"\s+in /(usr/)?lib", l)), "ours")
+    site = next((l.strip()[3:] for l in lines if "/platform/" in l or "/app/" in l), "")
+    print(f"  {lines[0].split()[0]:>8}  {lib.split('/')[-1]:<24} {site.split('/', 3)[-1] if site else ''}")
+PY
 fi
