@@ -65,7 +65,7 @@ PY
 
 if [ "${HEAPTRACK:-0}" = "1" ]; then
   heaptrack -o "$work/heap" "$BIN" --frames 5 --data-dir "$mem" "${api[@]}" >/dev/null 2>&1 || true
-  file=$(ls "$work"/heap*.zst "$work"/heap*.gz 2>/dev/null | head -n 1)
+  file=$(ls "$work"/heap*.zst "$work"/heap*.gz 2>/dev/null | head -n 1 || true)
   heaptrack_print -f "$file" -p 1 -a 0 -T 0 -n 15 -m 0 >"$work/peaks.txt" 2>/dev/null || true
   # The largest consumers at the peak: size, the library that allocated, and our call site.
   python3 - "$work/peaks.txt" <<'PY'
@@ -78,6 +78,7 @@ for block in re.split(r"\n(?=\S+ peak memory consumed over)", body)[1:16]:
     lines = block.split("\n")
     lib = next((l.strip()[3:] for l in lines if re.match(r"\s+in /(usr/)?lib", l)), "ours")
     site = next((l.strip()[3:] for l in lines if "/platform/" in l or "/app/" in l), "")
-    print(f"  {lines[0].split()[0]:>8}  {lib.split('/')[-1]:<24} {site.split('/', 3)[-1] if site else ''}")
+    site = re.sub(r".*/(platform|app)/", r"\1/", site)
+    print(f"  {lines[0].split()[0]:>8}  {lib.split('/')[-1]:<24} {site}")
 PY
 fi
