@@ -676,6 +676,20 @@ const SpriteImage* BuiltSprite(std::string_view name) {
   return built.back().second.get();
 }
 
+ImageRgba HalfSize(const ImageRgba& image) {
+  ImageRgba half(std::max(image.width / 2, 1), std::max(image.height / 2, 1));
+  for (int y = 0; y < half.height; ++y)
+    for (int x = 0; x < half.width; ++x) {
+      int x0 = std::min(2 * x, image.width - 1), x1 = std::min(2 * x + 1, image.width - 1);
+      int y0 = std::min(2 * y, image.height - 1), y1 = std::min(2 * y + 1, image.height - 1);
+      const uint8_t *a = image.at(x0, y0), *b = image.at(x1, y0), *c = image.at(x0, y1),
+                    *d = image.at(x1, y1);
+      uint8_t* out = half.at(x, y);
+      for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+    }
+  return half;
+}
+
 ImageRgba MakeShadowBlob() {
   constexpr int kSize = 64;
   ImageRgba img(kSize, kSize);

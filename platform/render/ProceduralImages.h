@@ -49,4 +49,8 @@ inline constexpr std::string_view kFallbackSprite = "Sprites/RoundedRect";
 /// A soft round shadow: white, its alpha falling from the centre to the edge.
 ImageRgba MakeShadowBlob();
 
+/// The next mipmap level of `image`: half its size (at least 1 pixel a side), each pixel the
+/// average of the 2 × 2 (or, at an odd edge, fewer) it covers.
+ImageRgba HalfSize(const ImageRgba& image);
+
 }  // namespace Tarvio::Engine

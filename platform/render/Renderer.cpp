@@ -263,7 +263,16 @@ struct Renderer::Gpu {
       glBindTexture(GL_TEXTURE_2D, t);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                    img.pixels.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
+      // The smaller levels are averaged here: a software driver makes glGenerateMipmap a draw
+      // per level through shaders it compiles first, a tenth of a second at the first frame.
+      ImageRgba level;
+      const ImageRgba* from = &img;
+      for (int i = 1; from->width > 1 || from->height > 1; ++i) {
+        level = HalfSize(*from);
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.pixels.data());
+        from = &level;
+      }
       bool shadow = textures.size() == TextureLibrary::kShadow;
       GLint wrap = shadow ? GL_CLAMP_TO_EDGE : GL_REPEAT;
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

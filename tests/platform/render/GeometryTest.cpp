@@ -302,6 +302,35 @@ TEST(AtlasTest, PlacedImagesGoUpOnceWithClearPaddingAndFillShelves) {
   EXPECT_FALSE(atlas.hasUploads());
 }
 
+TEST(MipmapTest, EachLevelHalvesTheSizeAndAveragesWhatItCovers) {
+  struct Case {
+    int w, h, halfW, halfH;
+  };
+  for (Case c : {Case{4, 4, 2, 2}, Case{5, 3, 2, 1}, Case{1, 8, 1, 4}, Case{1, 1, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    ImageRgba img(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) img.at(x, y)[0] = static_cast<uint8_t>((x + y) % 2 ? 200 : 100);
+    ImageRgba half = HalfSize(img);
+    EXPECT_EQ(half.width, c.halfW);
+    EXPECT_EQ(half.height, c.halfH);
+    if (c.w > 1 && c.h > 1) {
+      EXPECT_EQ(half.at(0, 0)[0], 150) << "a checker averages to grey";
+    }
+  }
+  // A soft edge keeps its alpha gradient, white stays white.
+  ImageRgba edge(2, 2);
+  for (int i = 0; i < 4; ++i) {
+    uint8_t* p = edge.at(i % 2, i / 2);
+    p[0] = p[1] = p[2] = 255;
+    p[3] = static_cast<uint8_t>(i * 60);
+  }
+  const ImageRgba edgeHalf = HalfSize(edge);
+  const uint8_t* p = edgeHalf.at(0, 0);
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[3], 90);
+}
+
 TEST(Utf8Test, DecodesTextAndReplacesMalformedBytes) {
   struct Case {
     std::string in;
