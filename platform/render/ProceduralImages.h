@@ -32,6 +32,9 @@ struct SpriteImage {
   ImageRgba image;
   /// Nine-slice border in pixels on every side; 0 stretches the whole sprite.
   int border = 0;
+  /// Where the image's top-left pixel sits from its anchor, x right, y down (a glyph's: from
+  /// the pen on the baseline); 0 for sprites.
+  int originX = 0, originY = 0;
 };
 
 /// Every texture name MakeTexture knows, and every sprite name MakeSprite knows.

@@ -350,9 +350,9 @@ Renderer* Renderer::Of(World& world) {
 
 Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<Window> window)
     : world_(&world), config_(config), window_(std::move(window)), batcher_(meshes_, textures_) {
-  defaultFont_ = FontFor(config_.defaultFont);
   if (const Device* device = world.GetSystem<Device>(); device && !device->config().dataDir.empty())
     spriteCache_ = SpriteCache(device->config().dataDir / SpriteCache::kFileName);
+  defaultFont_ = FontFor(config_.defaultFont);
   RenderList::Of(world);
   UiSystem::Of(world);
 
@@ -550,6 +550,7 @@ Font* Renderer::FontFor(const std::string& name) {
     std::string error;
     font = Font::Load(*file, &error);
     if (!font) Log::Error("Font unusable: " + error);
+    else font->KeepGlyphsIn(&spriteCache_);
   }
   Font* result = font.get();
   fonts_.emplace(key, std::move(font));

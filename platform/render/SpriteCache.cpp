@@ -16,7 +16,8 @@ namespace {
 
 // File layout, little-endian:
 //   "TVSPRITE" | u32 format | u64 key | u32 count | u64 checksum of what follows | entries
-//   entry: u16 name length | name | u16 width | u16 height | u16 border | width*height*4 RGBA
+//   entry: u16 name length | name | u16 width | u16 height | u16 border | i16 origin x, y |
+//          width*height*4 RGBA
 constexpr char kMagic[8] = {'T', 'V', 'S', 'P', 'R', 'I', 'T', 'E'};
 constexpr uint32_t kFormat = 1;
 constexpr size_t kHeaderSize = 8 + 4 + 8 + 4 + 8;
@@ -129,7 +130,9 @@ void SpriteCache::Read() {
     if (!r.U16(nameLength) || nameLength == 0 || nameLength > kMaxNameLength)
       return damaged("bad name");
     const uint8_t* name = r.Take(nameLength);
-    if (!name || !r.U16(w) || !r.U16(h) || !r.U16(border)) return damaged("cut short");
+    uint32_t originX = 0, originY = 0;
+    if (!name || !r.U16(w) || !r.U16(h) || !r.U16(border) || !r.U16(originX) || !r.U16(originY))
+      return damaged("cut short");
     if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || 2 * border > std::min(w, h))
       return damaged("bad size");
     const uint8_t* pixels = r.Take(size_t{w} * h * 4);
@@ -138,6 +141,8 @@ void SpriteCache::Read() {
     s.image = ImageRgba(static_cast<int>(w), static_cast<int>(h));
     std::memcpy(s.image.pixels.data(), pixels, s.image.pixels.size());
     s.border = static_cast<int>(border);
+    s.originX = static_cast<int16_t>(originX);
+    s.originY = static_cast<int16_t>(originY);
     sprites_.insert_or_assign(std::string(reinterpret_cast<const char*>(name), nameLength),
                               std::move(s));
   }
@@ -153,6 +158,19 @@ const SpriteImage* SpriteCache::Get(std::string_view name) {
   return &sprites_.emplace(std::string(name), std::move(s)).first->second;
 }
 
+const SpriteImage* SpriteCache::Find(std::string_view name) const {
+  auto it = sprites_.find(name);
+  return it == sprites_.end() ? nullptr : &it->second;
+}
+
+void SpriteCache::Keep(std::string name, SpriteImage image) {
+  if (image.image.width < 1 || image.image.height < 1 || image.image.width > kMaxSide ||
+      image.image.height > kMaxSide)
+    return;  // not what a file could hold
+  sprites_.insert_or_assign(std::move(name), std::move(image));
+  dirty_ = true;
+}
+
 bool SpriteCache::Save() {
   if (file_.empty()) return false;
   Writer body;
@@ -162,6 +180,8 @@ bool SpriteCache::Save() {
     body.U16(static_cast<uint32_t>(s.image.width));
     body.U16(static_cast<uint32_t>(s.image.height));
     body.U16(static_cast<uint32_t>(s.border));
+    body.U16(static_cast<uint16_t>(static_cast<int16_t>(s.originX)));
+    body.U16(static_cast<uint16_t>(static_cast<int16_t>(s.originY)));
     body.Bytes(s.image.pixels.data(), s.image.pixels.size());
   }
   Writer head;

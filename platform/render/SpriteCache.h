@@ -1,6 +1,6 @@
 #pragma once
-// The sprites a run drew, kept in a file of the data folder, so that later starts copy them
-// instead of drawing them pixel by pixel.
+// The sprites a run drew (and the glyphs' distance fields it rasterised), kept in a file of the
+// data folder, so that later starts copy them instead of drawing them pixel by pixel.
 //
 //   SpriteCache cache(dataDir / SpriteCache::kFileName);  // reads what earlier runs drew
 //   const SpriteImage* coin = cache.Get("Sprites/Coin");   // from the file, else drawn now
@@ -36,6 +36,10 @@ class SpriteCache {
 
   /// The sprite called `name`: the kept one, else drawn now; null for a name no code draws.
   const SpriteImage* Get(std::string_view name);
+  /// Any other image made in code (glyphs): the one kept under `name`, or null.
+  const SpriteImage* Find(std::string_view name) const;
+  /// Keeps `image` under `name` for the next Save.
+  void Keep(std::string name, SpriteImage image);
   /// True when sprites were drawn since the file was read or written.
   bool dirty() const { return dirty_; }
   /// Writes every sprite held to the file (through a temporary file renamed over it); false,

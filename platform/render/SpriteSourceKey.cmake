@@ -1,10 +1,10 @@
 # Writes OUT, a header defining TARVIO_SPRITE_SOURCE_KEY: a hash of the code that draws the
-# sprites (DIR is the platform folder). The sprite cache in the data folder is keyed by it, so a
+# sprites and rasterises the glyphs (DIR is the platform folder). The sprite cache in the data folder is keyed by it, so a
 # change to that code makes the sprites earlier runs kept stale. OUT is rewritten only when the
 # key changes.
 set(text "")
 foreach(source render/ProceduralImages.cpp render/ProceduralImages.h render/FlagSprites.cpp
-               math/Math.h math/Math.cpp)
+               render/Font.cpp render/Font.h math/Math.h math/Math.cpp)
   file(SHA256 "${DIR}/${source}" hash)
   string(APPEND text "${hash}")
 endforeach()

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/render/Font.h"
 #include "tests/support/ScratchDir.h"
 
 namespace Tarvio::Engine::testing {
@@ -132,6 +133,52 @@ TEST(SpriteCacheTest, WithoutAFileSpritesAreDrawnAndNothingIsWritten) {
   EXPECT_FALSE(lost.Save());
   EXPECT_TRUE(log.ContainsFragment("could not be written"));
   EXPECT_FALSE(lost.dirty());
+}
+
+TEST(SpriteCacheTest, GlyphsRasterisedOnceComeBackTheSameFromTheFile) {
+  Fixture f;
+  const fs::path ttf = fs::path(TARVIO_DEFAULT_ASSETS_DIR) / "Fonts/DejaVuSans.ttf";
+  std::string error;
+  struct Drawn {
+    Font::Glyph glyph;
+    std::vector<uint8_t> pixels;
+  };
+  // Lays out the same characters with a fresh font over `cache`; what each put in the atlas.
+  auto draw = [&](SpriteCache& cache) {
+    std::unique_ptr<Font> font = Font::Load(ttf, &error);
+    EXPECT_NE(font, nullptr) << error;
+    font->KeepGlyphsIn(&cache);
+    Atlas atlas(512);
+    (void)atlas.TakeUploads();
+    std::vector<Drawn> out;
+    for (char32_t c : {U'A', U'g', U'\u00e9', U' '}) {
+      Drawn d{font->GetGlyph(c, atlas), {}};
+      for (const AtlasUpload& up : atlas.TakeUploads()) d.pixels = up.image.pixels;
+      out.push_back(d);
+    }
+    return out;
+  };
+  SpriteCache first(f.file);
+  std::vector<Drawn> made = draw(first);
+  EXPECT_TRUE(first.dirty());
+  ASSERT_TRUE(first.Save());
+
+  SpriteCache next(f.file);
+  EXPECT_EQ(next.size(), 3u) << "three glyphs have ink; the space has none";
+  std::vector<Drawn> kept = draw(next);
+  EXPECT_FALSE(next.dirty()) << "nothing was rasterised again";
+  ASSERT_EQ(kept.size(), made.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kept[i].glyph.visible, made[i].glyph.visible);
+    EXPECT_EQ(kept[i].glyph.x0, made[i].glyph.x0);
+    EXPECT_EQ(kept[i].glyph.y0, made[i].glyph.y0);
+    EXPECT_EQ(kept[i].glyph.x1, made[i].glyph.x1);
+    EXPECT_EQ(kept[i].glyph.y1, made[i].glyph.y1);
+    EXPECT_EQ(kept[i].glyph.advance, made[i].glyph.advance);
+    EXPECT_TRUE(kept[i].pixels == made[i].pixels);
+  }
+  EXPECT_LT(made[1].glyph.y0, 0.0f) << "'g' reaches below the baseline (the origin is kept)";
 }
 
 }  // namespace
