@@ -403,10 +403,17 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
   glBindVertexArray(0);
   gpu->CheckErrors("while preparing the renderer");
   gpu_ = std::move(gpu);
+  FitScreenArea();
+}
 
-  width_ = window_->width();
-  height_ = window_->height();
-  Camera::SetScreenSize(world, width_, height_);
+void Renderer::FitScreenArea() {
+  ScreenArea area = ScreenArea::Fit(window_->width(), window_->height(), config_.widestAspect);
+  if (area == area_) return;
+  area_ = area;
+  width_ = area.width;
+  height_ = area.height;
+  Camera::SetScreenSize(*world_, width_, height_);
+  Input::Of(*world_).screenArea(area_);
 }
 
 Renderer::~Renderer() {
@@ -419,25 +426,30 @@ Renderer::~Renderer() {
 bool Renderer::FilterEvent(const void* sdlEvent, void* self) {
   auto* r = static_cast<Renderer*>(self);
   const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    // The screen follows at once, so this frame's pointer events map through the new area.
+    r->FitScreenArea();
+    return true;
+  }
   auto* overlays = r->world_->GetSystem<ScreenOverlays>();
   if (!overlays) return false;
   bool down = false, up = false, move = false;
-  float nx = 0, ny = 0;  // normalised, top-left origin, y down (as overlays count)
+  float wx = 0, wy = 0;  // window pixels, top-left origin, y down
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
       down = e.type == SDL_MOUSEBUTTONDOWN;
       up = !down;
-      nx = static_cast<float>(e.button.x) / static_cast<float>(std::max(r->width_, 1));
-      ny = static_cast<float>(e.button.y) / static_cast<float>(std::max(r->height_, 1));
+      wx = static_cast<float>(e.button.x);
+      wy = static_cast<float>(e.button.y);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
       down = e.type == SDL_FINGERDOWN;
       up = !down;
-      nx = e.tfinger.x;
-      ny = e.tfinger.y;
+      wx = e.tfinger.x * static_cast<float>(r->area_.windowWidth);
+      wy = e.tfinger.y * static_cast<float>(r->area_.windowHeight);
       break;
     case SDL_MOUSEMOTION:
     case SDL_FINGERMOTION:
@@ -447,7 +459,14 @@ bool Renderer::FilterEvent(const void* sdlEvent, void* self) {
       return false;
   }
   using Pointer = ScreenOverlays::Pointer;
-  return overlays->Route(move ? Pointer::Move : up ? Pointer::Up : Pointer::Down, nx, ny);
+  if (move) return overlays->Route(Pointer::Move, 0, 0);
+  // A press on a bar beside the game's screen goes nowhere (the input drops it too).
+  if (down && !r->area_.Contains(wx, wy)) return false;
+  // Overlays count normalised over the game's screen, top-left origin, y down.
+  Vec2 p = r->area_.FromWindow(wx, wy);
+  float nx = p.x / static_cast<float>(std::max(r->width_, 1));
+  float ny = 1.0f - p.y / static_cast<float>(std::max(r->height_, 1));
+  return overlays->Route(up ? Pointer::Up : Pointer::Down, nx, ny);
 }
 
 bool Renderer::PollEvents() {
@@ -484,12 +503,7 @@ void Renderer::Draw() {
   if (!gpu_) return;
   auto start = std::chrono::steady_clock::now();
   window_->MakeCurrent();
-  int w = window_->width(), h = window_->height();
-  if (w != width_ || h != height_) {
-    width_ = w;
-    height_ = h;
-    Camera::SetScreenSize(*world_, w, h);
-  }
+  FitScreenArea();
   stats_ = {};
   batcher_.Build(RenderList::Of(*world_), Camera::main(*world_), config_.scene, scene_);
   BuildUi();
@@ -792,12 +806,24 @@ void Renderer::Submit() {
 
 void Renderer::SubmitScene() {
   Gpu& g = *gpu_;
-  glViewport(0, 0, width_, height_);
-  Color bg = scene_.hasCamera ? scene_.clearColor : Color{0.08f, 0.08f, 0.1f, 1};
-  glClearColor(bg.r, bg.g, bg.b, 1);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  Color bg = scene_.hasCamera ? scene_.clearColor : Color{0.08f, 0.08f, 0.1f, 1};
+  if (area_.letterboxed()) {
+    // Black bars beside the game's screen; everything after draws inside it.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area_.x, area_.y, width_, height_);
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  glViewport(area_.x, area_.y, width_, height_);
   // Our world frame is left-handed and the camera's view flips z, so faces that wind
   // counter-clockwise seen from outside reach the screen clockwise.
   glFrontFace(GL_CW);
@@ -924,7 +950,7 @@ RenderedImage Renderer::ReadPixels() {
   img.height = height_;
   img.pixels.resize(static_cast<size_t>(width_) * height_ * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+  glReadPixels(area_.x, area_.y, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
   gpu_->CheckErrors("while reading the frame back");
   return img;
 }
