@@ -31,6 +31,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/SceneBatch.h"
+#include "platform/render/SpriteCache.h"
 #include "platform/render/UiGeometry.h"
 #include "platform/render/Window.h"
 #include "platform/ui/ScreenOverlay.h"
@@ -150,6 +151,8 @@ class Renderer final : public WorldSystem {
   SceneFrame scene_;
   Atlas atlas_;
   std::map<std::string, SpriteRegion, std::less<>> sprites_;
+  /// The sprites' pixels, kept in the data folder between runs (when the world's Device has one).
+  SpriteCache spriteCache_;
   std::vector<std::string> unknownSprites_;
   std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts_;
   Font* defaultFont_ = nullptr;

@@ -13,7 +13,7 @@
 #define TARVIO_SDL_FUNCTIONS(X)                                                               \
   X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_GetCurrentVideoDriver)                       \
   X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_InitSubSystem) X(SDL_QuitSubSystem)       \
-  X(SDL_WasInit) X(SDL_PollEvent) X(SDL_FlushEvent) X(SDL_ShowWindow) X(SDL_ResetHint) X(SDL_SetHint) X(SDL_StartTextInput)        \
+  X(SDL_WasInit) X(SDL_PollEvent) X(SDL_ResetHint) X(SDL_SetHint) X(SDL_StartTextInput)        \
   X(SDL_GL_CreateContext) X(SDL_GL_DeleteContext) X(SDL_GL_GetDrawableSize)                    \
   X(SDL_GL_MakeCurrent) X(SDL_GL_ResetAttributes) X(SDL_GL_SetAttribute)                       \
   X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow) X(SDL_NumJoysticks) X(SDL_IsGameController)   \

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 
 #include "platform/core/Log.h"
@@ -31,11 +33,28 @@ bool HasDisplay() {
 
 int gVideoUsers = 0;
 
-// Mesa's llvmpipe and softpipe (and its older swrast), Google's SwiftShader.
-bool IsSoftwareRasterizer(std::string_view renderer) {
-  for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
-    if (renderer.find(name) != std::string_view::npos) return true;
+// Multisampling is close to free on a phone's GPU, which resolves it in its tile memory, but a
+// software rasteriser pays for it in full: four times the fragment work every frame, a
+// multisampled colour and depth buffer (about 15 MB at the usual window size) and slower first
+// frames while it builds its resolve paths. Mesa draws in software when told to, or when the
+// machine has no GPU render node at all.
+bool SoftwareRasteriser() {
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string_view(v ? v : "");
+  };
+  std::string_view forced = env("LIBGL_ALWAYS_SOFTWARE");
+  if (!forced.empty() && forced != "0" && forced != "false") return true;
+  std::string_view gallium = env("GALLIUM_DRIVER");
+  if (gallium == "llvmpipe" || gallium == "softpipe") return true;
+#if defined(__linux__)
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+  return true;
+#else
   return false;
+#endif
 }
 
 
@@ -96,6 +115,10 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     height = std::max(1, static_cast<int>(height * fit));
   }
   int samples = offscreen ? 0 : config.msaaSamples;
+  if (samples > 1 && SoftwareRasteriser()) {
+    Log::Info("Window: no multisampling on the software rasteriser");
+    samples = 0;
+  }
   for (int attempt = 0; attempt < 2 && !window->window_; ++attempt) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -109,9 +132,7 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     bool msaa = samples > 1 && attempt == 0;
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaa ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaa ? samples : 0);
-    // Hidden until its surface is settled: a first try may be closed again.
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN |
-                   (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    Uint32 flags = SDL_WINDOW_OPENGL | (config.resizable ? SDL_WINDOW_RESIZABLE : 0);
     SDL_Window* w =
         SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          width, height, flags);
@@ -121,19 +142,6 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
       SDL_DestroyWindow(w);
       continue;
     }
-    if (msaa) {
-      const GLubyte* name = glGetString(GL_RENDERER);
-      std::string renderer = name ? reinterpret_cast<const char*>(name) : "";
-      if (IsSoftwareRasterizer(renderer)) {
-        // A rasteriser on the CPU blends and tests every sample: multisampling doubles the
-        // frame time of a busy screen there, for edges a software fallback can do without.
-        Log::Info("Window: no multisampling on the software renderer " + renderer);
-        SDL_GL_DeleteContext(ctx);
-        SDL_DestroyWindow(w);
-        SDL_FlushEvent(SDL_WINDOWEVENT);
-        continue;
-      }
-    }
     window->window_ = w;
     window->context_ = ctx;
   }
@@ -142,7 +150,6 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     ReleaseVideo();
     return result;
   }
-  if (!offscreen) SDL_ShowWindow(static_cast<SDL_Window*>(window->window_));
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window->window_), window->context_);
   if (config.vsync && !offscreen && SDL_GL_SetSwapInterval(1) != 0)
     Log::Warning(std::string("Vsync unavailable: ") + SDL_GetError());

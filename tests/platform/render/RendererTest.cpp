@@ -58,6 +58,39 @@ TEST_F(RenderTest, ASmallSceneShowsTheBoxTheImageAndTheText) {
   EXPECT_EQ(CountNear(img, {text.x, text.yMax() + 2, text.width, 30}, Color::White(), 0.2f), 0);
 }
 
+TEST_F(RenderTest, SpritesDrawTheSameOnceTheAtlasHasGrownPastItsFirstRows) {
+  Canvas* canvas = AddCanvas();
+  auto image = [&](const std::string& sprite, Vec2 at, Vec2 size, Color color) {
+    auto* img = AddRect(*canvas, sprite, at, size)->AddComponent<Image>();
+    img->sprite(sprite);
+    img->color(color);
+    return img;
+  };
+  Image* first = image("Sprites/Square", {10, 10}, {60, 60}, Color::Red());
+  world.Step(1.0 / 60.0);
+  (void)renderer->ReadPixels();
+  // Every other sprite, in specks: together they take far more rows than the texture starts with.
+  for (std::string_view name : SpriteNames())
+    if (name != "Sprites/Square" && name != "Sprites/Circle")
+      image(std::string(name), {200, 500}, {2, 2}, Color::White());
+  world.Step(1.0 / 60.0);
+  (void)renderer->ReadPixels();
+  Image* last = image("Sprites/Circle", {100, 200}, {120, 120}, Color::Green());
+  world.Step(1.0 / 60.0);
+  RenderedImage img = renderer->ReadPixels();
+
+  Rect a = first->rectTransform()->screenRect(), b = last->rectTransform()->screenRect();
+  EXPECT_TRUE(Near(img.At(static_cast<int>(a.center().x), static_cast<int>(a.center().y)),
+                   Color::Red()))
+      << "a sprite placed before the atlas grew";
+  EXPECT_TRUE(Near(img.At(static_cast<int>(b.center().x), static_cast<int>(b.center().y)),
+                   Color::Green()))
+      << "a sprite placed after";
+  // The circle stays round: its bounding box's corners are clear.
+  EXPECT_TRUE(Near(img.At(static_cast<int>(b.x) + 4, static_cast<int>(b.y) + 4), Color::Black()));
+  EXPECT_EQ(CountNear(img, {b.x + 20, b.y + 50, 80, 20}, Color::Green()), 80 * 20);
+}
+
 TEST_F(RenderTest, OneSidedShapesShowTheirFrontAndCullTheirBack) {
   // A plane faces +y: seen from above it covers the centre, seen from below it is culled.
   AddMesh("plane", {0, 0, 0}, Color::Green(), {4, 1, 4});
