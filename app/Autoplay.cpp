@@ -18,6 +18,8 @@
 #include "game/core/MenuLose.h"
 #include "game/core/MenuWin.h"
 #include "game/core/PlayerUI.h"
+#include "kit/ads/AdsManager.h"
+#include "kit/core/KPManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -46,6 +48,9 @@ constexpr float kEnemyCastRange = 7.0f;
 constexpr float kBossCastRange = 9.0f;
 // A level left with Back is left this many seconds into play, before any boss fight.
 constexpr double kBackAfter = 2.0;
+// A player who put the phone down picks it up again after this long: a strong monster
+// outlives the enemies' blows for minutes, and an attempt is meant to end within two.
+constexpr double kStandStillFor = 90.0;
 
 Engine::RectTransform* RectOf(Engine::Component* c) {
   return c ? c->gameObject().GetComponent<Engine::RectTransform>() : nullptr;
@@ -203,7 +208,17 @@ void Autoplay::OnMenu(Engine::RectTransform* button) {
 
 bool Autoplay::OnAd() {
   auto* ads = Engine::SdkServices::Of(world_).Get<Engine::AdMediationSimulator>();
-  if (!ads || !ads->overlay().fullscreenShowing) return false;
+  if (!ads) return false;
+  if (!ads->overlay().fullscreenShowing) {
+    // Asked for but not drawn yet, or closed but not yet reported: a click on the screen
+    // beneath now would act before the ad's caller has heard how it ended (a boost paid for
+    // by the ad would then go to a monster that has left the stand).
+    Thornbell::KPManager* hub = Thornbell::KPManager::instance();
+    Thornbell::AdsManager* manager = hub ? hub->adsManager() : nullptr;
+    if (!manager || !manager->IsFullscreenAdInFlight()) return false;
+    ReleaseStick();
+    return true;
+  }
   ReleaseStick();
   const Engine::AdOverlayState& o = ads->overlay();
   const bool rewarded = o.format == Engine::AdFormat::Rewarded;
@@ -252,7 +267,8 @@ Engine::RectTransform* Autoplay::LoseChoice() {
   if (!lose) return nullptr;
   const int level = KPBehaviour::DATAMANAGER ? KPBehaviour::DATAMANAGER->GetLevel() : 0;
   Engine::Button* reward = lose->bReward.Get();
-  if (revivedLevel_ != level && Clickable(reward)) {
+  // One who put the phone down lets the level go; one who fought takes the continue once.
+  if (plan_ != Plan::StandStill && revivedLevel_ != level && Clickable(reward)) {
     // Marked once the click goes out, so a revive that shows no ad falls back to Retry.
     if (world_.time().time - stateSince_ >= kMenuPause &&
         world_.time().frameCount - lastClickFrame_ >= static_cast<int64_t>(kMenuPause * 60))
@@ -283,7 +299,7 @@ void Autoplay::LeaveWithBack() {
 void Autoplay::OnPlaying() {
   Player* player = KPBehaviour::PLAYER.Get();
   if (!player || !player->currentMonster) return;
-  if (plan_ == Plan::StandStill) {
+  if (plan_ == Plan::StandStill && world_.time().time - attemptStart_ < kStandStillFor) {
     // A player who put the phone down: the enemies come and the level is lost.
     ReleaseStick();
     return;

@@ -138,8 +138,12 @@ void Game::state(States value) {
       if (Cam* rig = Require(CAM, "Cam", "the player camera")) rig->SwitchCamPlayer();
       // The HUD shows the monster as it enters the level (after a restart, a loss or a
       // rewarded continue), not what it last showed.
-      if (Player* p = PLAYER.Get())
+      if (Player* p = PLAYER.Get()) {
         if (Monster* m = p->currentMonster.Get()) m->UpdateBar();
+        // An attack cut short by the end of the last attempt (Back, a loss) never reached its
+        // hit, which is what frees the spells: the attempt starts free to cast.
+        p->OnAttack = false;
+      }
       break;
     case States::Lose:
       SavePlayer();

@@ -68,6 +68,11 @@ class AdsManager : public BaseManager {
   bool IsRewardedAdReady() const;
   bool IsRewardBasedVideo() const { return IsRewardedAdReady(); }
   bool IsInterstitialOrRewardedVisible() const { return _rewardedVisible || _interstitialVisible; }
+  /// From the moment a full-screen ad is asked for until its caller has heard how it ended
+  /// (the service reports showing and hiding a frame later than it draws them).
+  bool IsFullscreenAdInFlight() const {
+    return rewardedPending_ || interstitialPending_ || IsInterstitialOrRewardedVisible();
+  }
 
   void HideBanner(bool hide);
   /// The privacy and consent flow (the settings window's privacy button).

@@ -87,16 +87,15 @@ rc=$?
 check "a bot that cannot fight gives up with exit 5" test "$rc" -eq 5
 check "the passive bot loses level 1 (--autoplay-passive implies --autoplay)" grep -qE '^level 1 lose ' "$work/p3.out"
 
-# The play-through check: a mixed player (loses on purpose, retries) through the first four
-# levels with every frame checked. Past them a mixed player is held at the level-5 boss: after a
-# deliberate loss it reaches the boss a level short and loses there again and again (the winning
-# player's boss levels are checked below and in CI); until that is mended the mixed run stops
-# before the boss, so that it ends instead of looping.
-"$bin" --headless --autoplay --autoplay-style mixed --check --levels 4 --max-losses 0 \
+# The play-through check: a mixed player (loses on purpose, goes back, retries) through ten
+# levels with every frame checked, the level-5 and level-10 bosses among them.
+"$bin" --headless --autoplay --autoplay-style mixed --check --levels 10 --max-losses 0 \
   --data-dir "$work/mixed" --seed 9 >"$work/mixed.out" 2>"$work/mixed.err"
 rc=$?
-check "a checked mixed play-through of 4 levels exits 0" test "$rc" -eq 0
+check "a checked mixed play-through of 10 levels exits 0" test "$rc" -eq 0
 [ "$rc" -ne 0 ] && tail -n 3 "$work/mixed.err"
+check "the mixed player goes back home now and then" grep -qE '^level [0-9]+ back ' "$work/mixed.out"
+check "the mixed player wins the boss level" grep -qE '^level 5 win .* by chest$' "$work/mixed.out"
 check "the mixed player loses now and then" grep -qE '^level [0-9]+ lose ' "$work/mixed.out"
 "$bin" --headless --autoplay --check --levels 10 --max-losses 0 \
   --data-dir "$work/checked" --seed 9 >"$work/checked.out" 2>"$work/checked.err"

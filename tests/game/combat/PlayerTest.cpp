@@ -268,6 +268,24 @@ TEST_F(PlayerTest, TheHitFrameCastsTheChosenSpellFromTheActionPoint) {
   EXPECT_EQ(map->transform().childCount(), before);
 }
 
+TEST_F(PlayerTest, AnAttackCutShortByTheEndOfAnAttemptDoesNotHoldTheSpellsOfTheNext) {
+  player->SwitchMonster(*monsterTemplate);
+  StartPlaying();
+  // The attack is under way (its hit frame not reached) when the attempt ends: by Back, by a
+  // loss that is then continued, or by a loss and a retry from Home.
+  for (States end : {States::Home, States::Lose}) {
+    for (States next : {States::Playing, States::Home}) {
+      if (end == States::Home && next == States::Home) continue;
+      game->state(States::Playing);
+      player->OnAttack = true;
+      game->state(end);
+      if (next == States::Home) game->state(States::Home);
+      game->state(States::Playing);
+      EXPECT_FALSE(player->OnAttack) << Game::StateName(end) << " then " << Game::StateName(next);
+    }
+  }
+}
+
 TEST_F(PlayerTest, PausingSavesTheMonsterAndEggsOutsideTheNoneState) {
   player->SwitchMonster(*monsterTemplate);
   Monster& m = *player->currentMonster;
