@@ -31,6 +31,7 @@
 #include "kit/core/KPDataManager.h"
 #include "kit/core/KPManager.h"
 #include "platform/audio/Audio.h"
+#include "platform/camera/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
@@ -62,6 +63,7 @@ struct Options {
   std::string assets;
   Tarvio::App::AutoplayConfig bot;
   std::string apiUrl;  // empty: the configured address
+  int windowWidth = 0, windowHeight = 0;  // 0: the default portrait window
 };
 
 namespace fs = std::filesystem;
@@ -167,6 +169,13 @@ int Run(const Options& opt) {
   if (!opt.headless || !opt.screenshot.empty()) {
     RendererConfig rc;
     rc.window.offscreen = opt.headless;
+    if (opt.windowWidth > 0) {
+      rc.window.width = opt.windowWidth;
+      rc.window.height = opt.windowHeight;
+    }
+    // The layout is made for a portrait phone: a wider window shows it between side bars.
+    rc.widestAspect = static_cast<float>(Camera::kReferenceWidth) /
+                      static_cast<float>(Camera::kReferenceHeight);
     renderer = Renderer::Open(world, rc);
     if (!renderer) {
       Log::Error(opt.headless ? "Cannot draw offscreen for the screenshot"
@@ -249,6 +258,22 @@ int Run(const Options& opt) {
 
 }  // namespace
 
+/// "WIDTHxHEIGHT" in pixels, each 16 to 8192; false (and nothing set) otherwise.
+bool ParseSize(const std::string& text, int& width, int& height) {
+  auto x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  int w = 0, h = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto a = std::from_chars(begin, begin + x, w);
+  auto b = std::from_chars(begin + x + 1, end, h);
+  if (a.ec != std::errc() || a.ptr != begin + x || b.ec != std::errc() || b.ptr != end) return false;
+  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 /// A whole number of at least `min`, told in a few words when it is not.
 CLI::Validator Whole(long long min) {
   return CLI::Validator(
@@ -297,6 +322,7 @@ int main(int argc, char** argv) {
                      "With --autoplay: give up (exit 5) after this many losses in a row (0: never)")
           ->check(Whole(0)));
   std::string style = "win";
+  std::string windowSize;
   implyAutoplay.push_back(
       app.add_option("--autoplay-style", style,
                      "With --autoplay: win (every level) or mixed (loses, goes back, retries)")
@@ -305,6 +331,13 @@ int main(int argc, char** argv) {
                  "Post analytics to this base address (a development server), e.g. "
                  "http://127.0.0.1:8787/v")
       ->check([](const std::string& url) { return Tarvio::App::ApiUrlProblem(url); });
+  app.add_option("--window-size", windowSize,
+                 "Size of the window (or offscreen picture) in pixels, e.g. 1560x720 (default "
+                 "720x1560, made smaller to fit the display)")
+      ->check([](const std::string& text) {
+        int w = 0, h = 0;
+        return ParseSize(text, w, h) ? std::string() : "a size is WIDTHxHEIGHT, each 16 to 8192";
+      });
   app.add_flag("--check", opt.check,
                "Check every frame what a player would notice; a broken rule exits 6");
   app.add_option("--language", opt.language,
@@ -332,6 +365,7 @@ int main(int argc, char** argv) {
   }
   for (CLI::Option* o : implyAutoplay)
     if (o->count() > 0) opt.autoplay = true;
+  if (!windowSize.empty()) ParseSize(windowSize, opt.windowWidth, opt.windowHeight);
   opt.bot.style =
       style == "mixed" ? Tarvio::App::AutoplayStyle::Mixed : Tarvio::App::AutoplayStyle::Win;
   return Run(opt);

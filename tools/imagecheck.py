@@ -5,7 +5,9 @@ and checks what a person would see in them.
   imagecheck.py gallery DIR            every PNG in DIR is drawn and differs from the others
   imagecheck.py window CAPTURE.xwd X Y SCREEN_W SCREEN_H
                                        the captured window, placed at X,Y, lies on the screen
-                                       and shows a level: the green health bar near its top
+                                       and shows a level: the green health bar near its top;
+                                       a wide window shows it in a centred portrait column
+                                       between black bars
 """
 import struct
 import sys
@@ -158,10 +160,26 @@ def window(capture, x, y, screen_w, screen_h):
     if x < 0 or y < 0 or x + w > screen_w or y + h > screen_h:
         print(f"FAIL the window {w}x{h} at {x},{y} does not fit the {screen_w}x{screen_h} screen")
         bad = 1
-    # The health bar spans the middle of the window's width near its top.
+    # A window wider than the portrait layout shows the game in a centred column between black
+    # bars: find the columns where something is drawn.
+    rows = range(0, h, max(1, h // 40))
+    drawn_x = [xx for xx in range(w) if any(img.pixel(xx, yy) != (0, 0, 0) for yy in rows)]
+    if not drawn_x:
+        print("FAIL the window is black")
+        return 1
+    left, right = drawn_x[0], drawn_x[-1] + 1
+    expected = min(w, int(h * 1248 / 2688 + 0.5))
+    if abs((right - left) - expected) > 2 or abs(left - (w - right)) > 2:
+        print(f"FAIL the game shows {right - left} pixels wide at x {left} of {w}, "
+              f"not {expected} wide and centred")
+        bad = 1
+    elif right - left < w:
+        print(f"ok   black bars at the sides: the game in a centred {right - left}x{h} column")
+    # The health bar spans the middle of the game's width near its top.
+    gw = right - left
     best = 0
     for yy in range(int(h * 0.15)):
-        row = [img.pixel(xx, yy) for xx in range(w // 4, 3 * w // 4)]
+        row = [img.pixel(xx, yy) for xx in range(left + gw // 4, left + 3 * gw // 4)]
         best = max(best, sum(1 for p in row if is_bar_green(p)) / len(row))
     if best < 0.5:
         print(f"FAIL no health bar near the top of the window (best row {best:.0%} bar colour)")

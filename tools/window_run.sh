@@ -2,10 +2,15 @@
 # Plays the program in a real window, as a person would, on a virtual X display of 1920 x 1080:
 # the window system's own tool (xdotool) clicks Play, drags the joystick and presses X; a
 # capture of the screen must show the level with its health bar inside the visible window;
-# then the window is closed like a person closes it and the program must exit 0, saved.
-# Usage: tools/window_run.sh path/to/tarvio   (needs Xvfb, xdotool and xwd: tools/install-deps.sh)
+# then the window is closed like a person closes it and the program must exit 0, saved. With a
+# SIZE wider than the portrait layout (e.g. 1600x900) the game shows in a centred column between
+# black bars, the clicks aim into that column, and the capture must show the bars.
+# Usage: tools/window_run.sh path/to/tarvio [SIZE]   (needs Xvfb, xdotool and xwd:
+# tools/install-deps.sh)
 set -euo pipefail
 bin=$(realpath "$1")
+size_args=()
+[ -n "${2:-}" ] && size_args=(--window-size "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 xvfb=""
@@ -28,7 +33,7 @@ export DISPLAY=":$(cat "$work/display")"
 # A returning player: the starter is picked already, so Home shows Play.
 "$bin" --headless --autoplay --levels 1 --data-dir "$work/data" >/dev/null 2>&1 ||
   fail "the headless first level before the window run"
-"$bin" --data-dir "$work/data" >"$work/out" 2>&1 &
+"$bin" --data-dir "$work/data" "${size_args[@]}" >"$work/out" 2>&1 &
 game=$!
 wid=""
 for _ in $(seq 100); do
@@ -39,8 +44,10 @@ done
 [ -n "$wid" ] || fail "no window appeared"
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X Y WIDTH HEIGHT
 echo "ok   window ${WIDTH}x${HEIGHT} at $X,$Y"
-at() {  # at FX FY: the screen point at fractions FX, FY of the window
-  python3 -c "print(round($X + $WIDTH * $1), round($Y + $HEIGHT * $2))"
+at() {  # at FX FY: the screen point at fractions FX, FY of the game's column in the window
+  python3 -c "
+gw = min($WIDTH, int($HEIGHT * 1248 / 2688 + 0.5))  # a wider window shows the game this wide
+print(round($X + ($WIDTH - gw) // 2 + gw * $1), round($Y + $HEIGHT * $2))"
 }
 sleep 3  # the home screen settles
 

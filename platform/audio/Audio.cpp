@@ -4,6 +4,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -211,7 +212,10 @@ Audio::Audio(World& world, AudioConfig config)
     Log::Warning("Audio: no sound device could be opened; sounds run on their clocks silently");
     return;
   }
-  device_->context = alcCreateContext(device_->device, nullptr);
+  // No effect sends: the game uses no reverb or other effects, and OpenAL sets aside mixing
+  // state for each send in every one of its voices.
+  const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  device_->context = alcCreateContext(device_->device, attributes);
   if (!device_->context || !alcMakeContextCurrent(device_->context)) {
     Log::Warning("Audio: the sound device gave no context; sounds run on their clocks silently");
     if (device_->context) alcDestroyContext(device_->context);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/WorldSystem.h"
+#include "platform/input/ScreenArea.h"
 #include "platform/math/Math.h"
 
 namespace Tarvio::Engine {
@@ -215,6 +216,11 @@ class Input final : public WorldSystem {
   /// Screen size in pixels: the cameras' screen (Camera::SetScreenSize), which the window sets
   /// and which headless stays at the 1248 × 2688 reference.
   Vec2 screenSize() const;
+  /// Where the game's screen lies in the window, which the window's pointer events are mapped
+  /// through (set by the renderer; unknown without a window, when window pixels are screen
+  /// pixels with y flipped).
+  const ScreenArea& screenArea() const { return screenArea_; }
+  void screenArea(const ScreenArea& area) { screenArea_ = area; }
 
   void OnFrameBegin(World&) override { Update(); }
 
@@ -239,6 +245,7 @@ class Input final : public WorldSystem {
   int gamepads_ = 0;
   std::array<float, static_cast<size_t>(GamepadAxis::Count)> axes_{};
   ButtonBits padHeld_{}, padDown_{}, padUp_{};
+  ScreenArea screenArea_;
 };
 
 /// Presses and releases keys, moves the stick and clicks or drags at screen points through the

@@ -16,6 +16,8 @@ namespace {
 
 struct State {
   std::optional<SDL_FingerID> primaryFinger;
+  // The mouse button went down on a bar beside the game's screen: its release is dropped too.
+  bool pressOnBar = false;
   std::map<SDL_JoystickID, SDL_GameController*> controllers;
   bool startedSubsystem = false;
 };
@@ -124,9 +126,18 @@ float AxisValue(Sint16 raw, bool flip) {
   return flip ? -v : v;
 }
 
-// SDL windows put the origin top-left; the screen space of the UI and cameras is bottom-left.
+// SDL windows put the origin top-left; the screen space of the UI and cameras is bottom-left,
+// and starts where the game's screen starts in the window.
 Vec2 FromWindow(const Input& input, float x, float y) {
+  const ScreenArea& area = input.screenArea();
+  if (area.known()) return area.FromWindow(x, y);
   return {x, input.screenSize().y - y};
+}
+
+// A press on a bar beside the game's screen hits nothing.
+bool OnBar(const Input& input, float x, float y) {
+  const ScreenArea& area = input.screenArea();
+  return area.known() && !area.Contains(x, y);
 }
 
 }  // namespace
@@ -152,7 +163,16 @@ int Translate(const void* sdlEvent, Input& input) {
     case SDL_MOUSEBUTTONUP: {
       // Touches also arrive as mouse events; the finger events below already carry them.
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return 0;
-      Vec2 p = FromWindow(input, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      const float wx = static_cast<float>(e.button.x), wy = static_cast<float>(e.button.y);
+      if (e.type == SDL_MOUSEBUTTONDOWN) {
+        s.pressOnBar = OnBar(input, wx, wy);
+        if (s.pressOnBar) StaticReset::Register(&s.pressOnBar, [&s] { s.pressOnBar = false; });
+      }
+      if (s.pressOnBar) {
+        if (e.type == SDL_MOUSEBUTTONUP) s.pressOnBar = false;
+        return 0;
+      }
+      Vec2 p = FromWindow(input, wx, wy);
       input.Push(
           InputEvent::Pointer(e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp, p));
       return 1;
@@ -166,14 +186,19 @@ int Translate(const void* sdlEvent, Input& input) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      if (e.type == SDL_FINGERDOWN && !s.primaryFinger) {
+      // Fingers come normalised to the window.
+      const ScreenArea& area = input.screenArea();
+      Vec2 window = area.known() ? Vec2{static_cast<float>(area.windowWidth),
+                                        static_cast<float>(area.windowHeight)}
+                                 : input.screenSize();
+      const float wx = e.tfinger.x * window.x, wy = e.tfinger.y * window.y;
+      if (e.type == SDL_FINGERDOWN && !s.primaryFinger && !OnBar(input, wx, wy)) {
         s.primaryFinger = e.tfinger.fingerId;
         // A finger left down by one world must not hold the pointer of the next.
         StaticReset::Register(&s.primaryFinger, [&s] { s.primaryFinger.reset(); });
       }
       if (!s.primaryFinger || *s.primaryFinger != e.tfinger.fingerId) return 0;
-      Vec2 size = input.screenSize();
-      Vec2 p{e.tfinger.x * size.x, (1.0f - e.tfinger.y) * size.y};
+      Vec2 p = FromWindow(input, wx, wy);
       T type = e.type == SDL_FINGERDOWN ? T::PointerDown
                : e.type == SDL_FINGERUP ? T::PointerUp
                                         : T::PointerMove;
@@ -223,7 +248,8 @@ int Translate(const void* sdlEvent, Input& input) {
       return 1;
     }
     case SDL_WINDOWEVENT:
-      if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) return 0;
+      // With a known screen area the renderer sizes the screen (the game's part of the window).
+      if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED || input.screenArea().known()) return 0;
       input.Push(InputEvent::Resized(
           {static_cast<float>(e.window.data1), static_cast<float>(e.window.data2)}));
       return 1;

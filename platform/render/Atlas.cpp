@@ -5,7 +5,7 @@
 
 namespace Tarvio::Engine {
 
-Atlas::Atlas(int size) : size_(size), image_(size, size) {
+Atlas::Atlas(int size) : size_(size) {
   ImageRgba white(4, 4);
   std::fill(white.pixels.begin(), white.pixels.end(), uint8_t{255});
   AtlasRect r;
@@ -23,26 +23,19 @@ bool Atlas::Place(const ImageRgba& image, int padding, AtlasRect& out) {
     shelfHeight_ = 0;
   }
   if (shelfY_ + h > size_) return false;
-  int x = shelfX_ + padding, y = shelfY_ + padding;
+  // The padding goes up with the image, so filtering at its edges reads clear texels.
+  AtlasUpload up{shelfX_, shelfY_, ImageRgba(w, h)};
   for (int row = 0; row < image.height; ++row)
-    std::memcpy(image_.at(x, y + row), image.at(0, row), static_cast<size_t>(image.width) * 4);
+    std::memcpy(up.image.at(padding, padding + row), image.at(0, row),
+                static_cast<size_t>(image.width) * 4);
+  uploads_.push_back(std::move(up));
+  int x = shelfX_ + padding, y = shelfY_ + padding;
   shelfX_ += w;
   shelfHeight_ = std::max(shelfHeight_, h);
-  MarkDirty(y, y + image.height);
   float s = static_cast<float>(size_);
   out = {static_cast<float>(x) / s, static_cast<float>(y) / s,
          static_cast<float>(x + image.width) / s, static_cast<float>(y + image.height) / s};
   return true;
-}
-
-void Atlas::MarkDirty(int y0, int y1) {
-  if (dirtyBegin_ == dirtyEnd_) {
-    dirtyBegin_ = y0;
-    dirtyEnd_ = y1;
-  } else {
-    dirtyBegin_ = std::min(dirtyBegin_, y0);
-    dirtyEnd_ = std::max(dirtyEnd_, y1);
-  }
 }
 
 }  // namespace Tarvio::Engine

@@ -1,7 +1,10 @@
 #pragma once
 // One RGBA texture that holds every sprite and every glyph the UI draws, so a whole canvas goes
 // out in one draw call. Space is handed out in shelves (rows of the height of their tallest
-// item); what changed since the last upload is tracked as a band of rows.
+// item). The atlas keeps no picture of its own: what was placed since the last upload waits as
+// a list of small images, which the renderer copies into the texture and lets go.
+
+#include <vector>
 
 #include "platform/render/ProceduralImages.h"
 
@@ -11,6 +14,12 @@ namespace Tarvio::Engine {
 /// corner (rows count down from the atlas's first row).
 struct AtlasRect {
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
+/// Pixels waiting to be copied into the atlas texture at (x, y), padding included (clear).
+struct AtlasUpload {
+  int x = 0, y = 0;
+  ImageRgba image;
 };
 
 class Atlas {
@@ -24,20 +33,18 @@ class Atlas {
   float whiteU() const { return whiteU_; }
   float whiteV() const { return whiteV_; }
 
-  const ImageRgba& image() const { return image_; }
-  /// Rows [dirtyBegin, dirtyEnd) changed since ClearDirty; empty when begin == end.
-  int dirtyBegin() const { return dirtyBegin_; }
-  int dirtyEnd() const { return dirtyEnd_; }
-  void ClearDirty() { dirtyBegin_ = dirtyEnd_ = 0; }
+  /// What was placed since the last call, oldest first; texels no upload covers are never
+  /// sampled, so the texture may start undefined.
+  std::vector<AtlasUpload> TakeUploads() { return std::move(uploads_); }
+  bool hasUploads() const { return !uploads_.empty(); }
+  /// Rows in use from the top: the shelves so far.
+  int usedRows() const { return shelfY_ + shelfHeight_; }
 
  private:
-  void MarkDirty(int y0, int y1);
-
   int size_;
-  ImageRgba image_;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
   float whiteU_ = 0, whiteV_ = 0;
-  int dirtyBegin_ = 0, dirtyEnd_ = 0;
+  std::vector<AtlasUpload> uploads_;
 };
 
 }  // namespace Tarvio::Engine

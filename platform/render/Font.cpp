@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/core/Log.h"
+#include "platform/render/SpriteCache.h"
 
 namespace Tarvio::Engine {
 
@@ -306,6 +307,17 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string*
   return font;
 }
 
+void Font::KeepGlyphsIn(SpriteCache* cache) {
+  glyphCache_ = cache;
+  if (!cache) return;
+  // Named by the file's bytes, so another font (or another version of it) never reads these.
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (unsigned char c : impl_->data) h = (h ^ c) * 0x100000001B3ull;
+  char hex[24];
+  std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(h));
+  glyphPrefix_ = std::string("Glyphs/") + hex + "/";
+}
+
 const Font::Glyph& Font::GetGlyph(char32_t codepoint, Atlas& atlas) {
   auto found = glyphs_.find(codepoint);
   if (found != glyphs_.end()) return found->second;
@@ -317,39 +329,53 @@ const Font::Glyph& Font::GetGlyph(char32_t codepoint, Atlas& atlas) {
   int advance = 0, bearing = 0;
   stbtt_GetGlyphHMetrics(&info, g.index, &advance, &bearing);
   g.advance = static_cast<float>(advance) * scale_;
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = nullptr;
-  int budget = 4096;
-  const Bytes file(impl_->data.data(), impl_->data.size());
-  if (!OutlineSound(info, file, g.index, 0, budget)) {
-    if (!warnedOutline_) {
-      warnedOutline_ = true;
-      Log::Warning("Font: glyph " + std::to_string(g.index) +
-                   " has a broken outline and is not drawn");
+  // The distance field: kept from an earlier run, else rasterised now (the slow part).
+  const std::string keptName =
+      glyphCache_ ? glyphPrefix_ + std::to_string(static_cast<uint32_t>(codepoint)) : "";
+  const SpriteImage* kept = glyphCache_ ? glyphCache_->Find(keptName) : nullptr;
+  SpriteImage made;
+  if (!kept) {
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = nullptr;
+    int budget = 4096;
+    const Bytes file(impl_->data.data(), impl_->data.size());
+    if (!OutlineSound(info, file, g.index, 0, budget)) {
+      if (!warnedOutline_) {
+        warnedOutline_ = true;
+        Log::Warning("Font: glyph " + std::to_string(g.index) +
+                     " has a broken outline and is not drawn");
+      }
+    } else {
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      stbtt_GetGlyphBitmapBox(&info, g.index, scale_, scale_, &x0, &y0, &x1, &y1);
+      // A glyph far larger than the em (a damaged box) would cost a huge bitmap.
+      constexpr int kMaxSide = static_cast<int>(kBaseSize) * 8;
+      if (int64_t{x1} - x0 <= kMaxSide && int64_t{y1} - y0 <= kMaxSide)
+        sdf = stbtt_GetGlyphSDF(&info, scale_, g.index, kSdfPadding, 128,
+                                128.0f / static_cast<float>(kSdfPadding), &w, &h, &xoff, &yoff);
     }
-  } else {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetGlyphBitmapBox(&info, g.index, scale_, scale_, &x0, &y0, &x1, &y1);
-    // A glyph far larger than the em (a damaged box) would cost a huge bitmap.
-    constexpr int kMaxSide = static_cast<int>(kBaseSize) * 8;
-    if (int64_t{x1} - x0 <= kMaxSide && int64_t{y1} - y0 <= kMaxSide)
-      sdf = stbtt_GetGlyphSDF(&info, scale_, g.index, kSdfPadding, 128,
-                              128.0f / static_cast<float>(kSdfPadding), &w, &h, &xoff, &yoff);
+    if (sdf) {
+      made.image = ImageRgba(w, h);
+      for (int i = 0; i < w * h; ++i) {
+        uint8_t* p = &made.image.pixels[static_cast<size_t>(i) * 4];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = sdf[i];
+      }
+      stbtt_FreeSDF(sdf, nullptr);
+      made.originX = xoff;
+      made.originY = yoff;
+      if (glyphCache_) glyphCache_->Keep(keptName, made);
+    }
   }
-  if (sdf) {
-    ImageRgba img(w, h);
-    for (int i = 0; i < w * h; ++i) {
-      uint8_t* p = &img.pixels[static_cast<size_t>(i) * 4];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = sdf[i];
-    }
-    stbtt_FreeSDF(sdf, nullptr);
-    if (atlas.Place(img, 1, g.uv)) {
+  const SpriteImage& field = kept ? *kept : made;
+  if (field.image.width > 0) {
+    const int w = field.image.width, h = field.image.height;
+    if (atlas.Place(field.image, 1, g.uv)) {
       g.visible = true;
-      g.x0 = static_cast<float>(xoff);
-      g.x1 = static_cast<float>(xoff + w);
-      g.y1 = static_cast<float>(-yoff);  // stb's y runs down from the baseline
-      g.y0 = static_cast<float>(-yoff - h);
+      g.x0 = static_cast<float>(field.originX);
+      g.x1 = static_cast<float>(field.originX + w);
+      g.y1 = static_cast<float>(-field.originY);  // stb's y runs down from the baseline
+      g.y0 = static_cast<float>(-field.originY - h);
     } else if (!warnedFull_) {
       warnedFull_ = true;
       Log::Warning("Font atlas is full: further characters are not drawn");

@@ -17,6 +17,8 @@
 
 namespace Tarvio::Engine {
 
+class SpriteCache;
+
 class Font {
  public:
   /// Em size, in pixels, at which glyphs are rasterised.
@@ -42,6 +44,9 @@ class Font {
   /// The glyph for `codepoint` (the font's missing-glyph box when it has none), placed in
   /// `atlas` on first use. When the atlas is full the glyph keeps its advance but draws nothing.
   const Glyph& GetGlyph(char32_t codepoint, Atlas& atlas);
+  /// Glyph distance fields are taken from `cache` when an earlier run kept them there, and
+  /// kept there when rasterised now (under names that identify this font's file); null stops.
+  void KeepGlyphsIn(SpriteCache* cache);
   /// Extra advance between two glyphs, base pixels.
   float Kerning(const Glyph& left, const Glyph& right) const;
   /// Above and below the baseline (descent is negative), and the gap between lines; base pixels.
@@ -56,6 +61,8 @@ class Font {
   std::unordered_map<char32_t, Glyph> glyphs_;
   float scale_ = 1;  // font units to base pixels
   float ascent_ = 0, descent_ = 0, lineGap_ = 0;
+  SpriteCache* glyphCache_ = nullptr;
+  std::string glyphPrefix_;  // "Glyphs/<hash of the file>/"
   bool warnedFull_ = false;
   bool warnedOutline_ = false;
 };

@@ -14,7 +14,11 @@ namespace Tarvio::Engine {
 namespace {
 
 constexpr int kTextureSize = 128;
+// Sprites are made at about the largest size they are drawn at in the default window (720 px
+// wide): badges, portraits and the big shapes at 128 px, small icons smaller, so none wastes
+// atlas space or drawing time on pixels nobody sees.
 constexpr int kSpriteSize = 128;
+constexpr int kIconSize = 64;
 
 uint8_t ToByte(float v) {
   return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.0f));
@@ -252,15 +256,18 @@ Color ArrowRight(Vec2 p) { return ArrowHead({-p.y, p.x}); }
 struct SpriteDef {
   std::string_view name;
   Color (*paint)(Vec2);
+  int size;  // pixels per side
 };
 
 constexpr SpriteDef kSprites[] = {
-    {"Sprites/Circle", Circle}, {"Sprites/Heart", Heart},  {"Sprites/Coin", Coin},
-    {"Sprites/Star", Star},     {"Sprites/Lock", Lock},    {"Sprites/Egg", Egg},
-    {"Sprites/Gem", Gem},       {"Sprites/Ring", Ring},    {"Sprites/Check", Check},
-    {"Sprites/Cross", Cross},   {"Sprites/Square", Square},
-    {"Sprites/ArrowUp", ArrowUp}, {"Sprites/ArrowDown", ArrowDown},
-    {"Sprites/ArrowLeft", ArrowLeft}, {"Sprites/ArrowRight", ArrowRight}, {"Sprites/Potion", Potion}};
+    {"Sprites/Circle", Circle, kSpriteSize},     {"Sprites/Heart", Heart, kIconSize},
+    {"Sprites/Coin", Coin, kIconSize},           {"Sprites/Star", Star, kSpriteSize},
+    {"Sprites/Lock", Lock, kIconSize},           {"Sprites/Egg", Egg, kSpriteSize},
+    {"Sprites/Gem", Gem, kIconSize},             {"Sprites/Ring", Ring, kSpriteSize},
+    {"Sprites/Check", Check, kIconSize},         {"Sprites/Cross", Cross, kIconSize},
+    {"Sprites/Square", Square, 16},              {"Sprites/ArrowUp", ArrowUp, kIconSize},
+    {"Sprites/ArrowDown", ArrowDown, kIconSize}, {"Sprites/ArrowLeft", ArrowLeft, kIconSize},
+    {"Sprites/ArrowRight", ArrowRight, kIconSize}, {"Sprites/Potion", Potion, 80}};
 
 // ---- icons: spell badges, monster portraits and eggs ----
 //
@@ -646,7 +653,7 @@ bool MakeSprite(std::string_view name, SpriteImage& out) {
   }
   for (const SpriteDef& d : kSprites)
     if (d.name == name) {
-      out.image = Rasterise(kSpriteSize, kSpriteSize, d.paint);
+      out.image = Rasterise(d.size, d.size, d.paint);
       out.border = 0;
       return true;
     }
@@ -667,6 +674,20 @@ const SpriteImage* BuiltSprite(std::string_view name) {
   if (!MakeSprite(name, *sprite)) return nullptr;
   built.emplace_back(std::string(name), std::move(sprite));
   return built.back().second.get();
+}
+
+ImageRgba HalfSize(const ImageRgba& image) {
+  ImageRgba half(std::max(image.width / 2, 1), std::max(image.height / 2, 1));
+  for (int y = 0; y < half.height; ++y)
+    for (int x = 0; x < half.width; ++x) {
+      int x0 = std::min(2 * x, image.width - 1), x1 = std::min(2 * x + 1, image.width - 1);
+      int y0 = std::min(2 * y, image.height - 1), y1 = std::min(2 * y + 1, image.height - 1);
+      const uint8_t *a = image.at(x0, y0), *b = image.at(x1, y0), *c = image.at(x0, y1),
+                    *d = image.at(x1, y1);
+      uint8_t* out = half.at(x, y);
+      for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+    }
+  return half;
 }
 
 ImageRgba MakeShadowBlob() {

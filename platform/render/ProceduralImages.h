@@ -32,6 +32,9 @@ struct SpriteImage {
   ImageRgba image;
   /// Nine-slice border in pixels on every side; 0 stretches the whole sprite.
   int border = 0;
+  /// Where the image's top-left pixel sits from its anchor, x right, y down (a glyph's: from
+  /// the pen on the baseline); 0 for sprites.
+  int originX = 0, originY = 0;
 };
 
 /// Every texture name MakeTexture knows, and every sprite name MakeSprite knows.
@@ -48,5 +51,9 @@ const SpriteImage* BuiltSprite(std::string_view name);
 inline constexpr std::string_view kFallbackSprite = "Sprites/RoundedRect";
 /// A soft round shadow: white, its alpha falling from the centre to the edge.
 ImageRgba MakeShadowBlob();
+
+/// The next mipmap level of `image`: half its size (at least 1 pixel a side), each pixel the
+/// average of the 2 × 2 (or, at an odd edge, fewer) it covers.
+ImageRgba HalfSize(const ImageRgba& image);
 
 }  // namespace Tarvio::Engine

@@ -11,7 +11,9 @@
 #include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProcessClock.h"
 #include "platform/core/Transform.h"
+#include "platform/device/Device.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/MeshRenderer.h"
@@ -90,11 +92,12 @@ layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aParams;
 uniform mat4 uMatrix;
+uniform float uAtlasRows;  // the atlas's rows over the texture's: it grows as it fills
 out vec2 vUv;
 out vec4 vColor;
 out vec2 vParams;
 void main() {
-  vUv = aUv;
+  vUv = vec2(aUv.x, aUv.y * uAtlasRows);
   vColor = aColor;
   vParams = aParams;
   gl_Position = uMatrix * vec4(aPosition, 1.0);
@@ -190,10 +193,12 @@ struct Renderer::Gpu {
   GLuint meshProgram = 0, uiProgram = 0;
   GLint uViewProjection = -1, uTexture = -1, uToSun = -1, uSunColor = -1, uAmbient = -1,
         uShading = -1;
-  GLint uMatrix = -1, uAtlas = -1;
+  GLint uMatrix = -1, uAtlas = -1, uAtlasRows = -1;
   std::vector<Mesh> meshes;
   std::vector<GLuint> textures;
   GLuint atlas = 0;
+  /// Rows of the atlas texture: the atlas's upper part, doubled whenever it fills.
+  int atlasHeight = 0;
   GLuint instanceBuffer = 0;
   size_t instanceCapacity = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
@@ -258,7 +263,16 @@ struct Renderer::Gpu {
       glBindTexture(GL_TEXTURE_2D, t);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                    img.pixels.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
+      // The smaller levels are averaged here: a software driver makes glGenerateMipmap a draw
+      // per level through shaders it compiles first, a tenth of a second at the first frame.
+      ImageRgba level;
+      const ImageRgba* from = &img;
+      for (int i = 1; from->width > 1 || from->height > 1; ++i) {
+        level = HalfSize(*from);
+        glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.pixels.data());
+        from = &level;
+      }
       bool shadow = textures.size() == TextureLibrary::kShadow;
       GLint wrap = shadow ? GL_CLAMP_TO_EDGE : GL_REPEAT;
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -267,6 +281,41 @@ struct Renderer::Gpu {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       textures.push_back(t);
     }
+  }
+
+  void MakeAtlasTexture(int width, int height) {
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    // Left undefined: only what the atlas hands out is sampled, and it arrives as uploads.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    atlasHeight = height;
+  }
+
+  // A taller texture with the rows so far copied over (on the GPU), for an atlas that filled
+  // what it had: a whole 2048-square atlas costs 16 MB where a run mostly uses a few hundred rows.
+  void GrowAtlas(int width, int needed, int limit) {
+    int height = atlasHeight;
+    while (height < needed && height < limit) height *= 2;
+    height = std::min(height, limit);
+    if (height <= atlasHeight) return;
+    GLuint old = atlas;
+    int oldHeight = atlasHeight;
+    GLint readBinding = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBinding);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
+    MakeAtlasTexture(width, height);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, oldHeight);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBinding));
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &old);
   }
 
   void CheckErrors(const char* where) {
@@ -301,6 +350,8 @@ Renderer* Renderer::Of(World& world) {
 
 Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<Window> window)
     : world_(&world), config_(config), window_(std::move(window)), batcher_(meshes_, textures_) {
+  if (const Device* device = world.GetSystem<Device>(); device && !device->config().dataDir.empty())
+    spriteCache_ = SpriteCache(device->config().dataDir / SpriteCache::kFileName);
   defaultFont_ = FontFor(config_.defaultFont);
   RenderList::Of(world);
   UiSystem::Of(world);
@@ -325,17 +376,10 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
   gpu->uShading = glGetUniformLocation(mp, "uShading");
   gpu->uMatrix = glGetUniformLocation(gpu->uiProgram, "uMatrix");
   gpu->uAtlas = glGetUniformLocation(gpu->uiProgram, "uAtlas");
+  gpu->uAtlasRows = glGetUniformLocation(gpu->uiProgram, "uAtlasRows");
 
   glGenBuffers(1, &gpu->instanceBuffer);
-  glGenTextures(1, &gpu->atlas);
-  glBindTexture(GL_TEXTURE_2D, gpu->atlas);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.size(), atlas_.size(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, atlas_.image().pixels.data());
-  atlas_.ClearDirty();
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gpu->MakeAtlasTexture(atlas_.size(), std::min(atlas_.size(), 512));
 
   glGenVertexArrays(1, &gpu->uiVao);
   glBindVertexArray(gpu->uiVao);
@@ -359,10 +403,17 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
   glBindVertexArray(0);
   gpu->CheckErrors("while preparing the renderer");
   gpu_ = std::move(gpu);
+  FitScreenArea();
+}
 
-  width_ = window_->width();
-  height_ = window_->height();
-  Camera::SetScreenSize(world, width_, height_);
+void Renderer::FitScreenArea() {
+  ScreenArea area = ScreenArea::Fit(window_->width(), window_->height(), config_.widestAspect);
+  if (area == area_) return;
+  area_ = area;
+  width_ = area.width;
+  height_ = area.height;
+  Camera::SetScreenSize(*world_, width_, height_);
+  Input::Of(*world_).screenArea(area_);
 }
 
 Renderer::~Renderer() {
@@ -375,25 +426,30 @@ Renderer::~Renderer() {
 bool Renderer::FilterEvent(const void* sdlEvent, void* self) {
   auto* r = static_cast<Renderer*>(self);
   const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+  if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    // The screen follows at once, so this frame's pointer events map through the new area.
+    r->FitScreenArea();
+    return true;
+  }
   auto* overlays = r->world_->GetSystem<ScreenOverlays>();
   if (!overlays) return false;
   bool down = false, up = false, move = false;
-  float nx = 0, ny = 0;  // normalised, top-left origin, y down (as overlays count)
+  float wx = 0, wy = 0;  // window pixels, top-left origin, y down
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
       down = e.type == SDL_MOUSEBUTTONDOWN;
       up = !down;
-      nx = static_cast<float>(e.button.x) / static_cast<float>(std::max(r->width_, 1));
-      ny = static_cast<float>(e.button.y) / static_cast<float>(std::max(r->height_, 1));
+      wx = static_cast<float>(e.button.x);
+      wy = static_cast<float>(e.button.y);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
       down = e.type == SDL_FINGERDOWN;
       up = !down;
-      nx = e.tfinger.x;
-      ny = e.tfinger.y;
+      wx = e.tfinger.x * static_cast<float>(r->area_.windowWidth);
+      wy = e.tfinger.y * static_cast<float>(r->area_.windowHeight);
       break;
     case SDL_MOUSEMOTION:
     case SDL_FINGERMOTION:
@@ -403,7 +459,14 @@ bool Renderer::FilterEvent(const void* sdlEvent, void* self) {
       return false;
   }
   using Pointer = ScreenOverlays::Pointer;
-  return overlays->Route(move ? Pointer::Move : up ? Pointer::Up : Pointer::Down, nx, ny);
+  if (move) return overlays->Route(Pointer::Move, 0, 0);
+  // A press on a bar beside the game's screen goes nowhere (the input drops it too).
+  if (down && !r->area_.Contains(wx, wy)) return false;
+  // Overlays count normalised over the game's screen, top-left origin, y down.
+  Vec2 p = r->area_.FromWindow(wx, wy);
+  float nx = p.x / static_cast<float>(std::max(r->width_, 1));
+  float ny = 1.0f - p.y / static_cast<float>(std::max(r->height_, 1));
+  return overlays->Route(up ? Pointer::Up : Pointer::Down, nx, ny);
 }
 
 bool Renderer::PollEvents() {
@@ -427,18 +490,20 @@ void Renderer::RenderFrame() {
   lastFrame_ = now;
   Draw();
   window_->SwapBuffers();
+  static bool firstShown = false;  // once per process: how long a start takes to show anything
+  if (!firstShown && !window_->offscreen()) {
+    firstShown = true;
+    char ms[32];
+    std::snprintf(ms, sizeof(ms), "%.0f", MillisecondsSinceProcessStart());
+    Log::Info(std::string("[Renderer] First frame shown after ") + ms + " ms");
+  }
 }
 
 void Renderer::Draw() {
   if (!gpu_) return;
   auto start = std::chrono::steady_clock::now();
   window_->MakeCurrent();
-  int w = window_->width(), h = window_->height();
-  if (w != width_ || h != height_) {
-    width_ = w;
-    height_ = h;
-    Camera::SetScreenSize(*world_, w, h);
-  }
+  FitScreenArea();
   stats_ = {};
   batcher_.Build(RenderList::Of(*world_), Camera::main(*world_), config_.scene, scene_);
   BuildUi();
@@ -457,6 +522,8 @@ void Renderer::Draw() {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   shownStats_ = stats_;
   gpu_->CheckErrors("while drawing a frame");
+  // Sprites drawn for this frame are kept for the next start (a few times in a first run only).
+  if (spriteCache_.dirty()) spriteCache_.Save();
 }
 
 const SpriteRegion& Renderer::SpriteFor(std::string_view name) {
@@ -467,7 +534,7 @@ const SpriteRegion& Renderer::SpriteFor(std::string_view name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second;
   // Sprites join the atlas on first use, like glyphs.
-  if (const SpriteImage* s = BuiltSprite(name)) {
+  if (const SpriteImage* s = spriteCache_.Get(name)) {
     SpriteRegion region;
     region.width = s->image.width;
     region.height = s->image.height;
@@ -497,6 +564,7 @@ Font* Renderer::FontFor(const std::string& name) {
     std::string error;
     font = Font::Load(*file, &error);
     if (!font) Log::Error("Font unusable: " + error);
+    else font->KeepGlyphsIn(&spriteCache_);
   }
   Font* result = font.get();
   fonts_.emplace(key, std::move(font));
@@ -671,13 +739,16 @@ void Renderer::UploadDynamic() {
   Gpu& g = *gpu_;
   g.EnsureMeshes(meshes_);
   g.EnsureTextures(textures_);
-  if (atlas_.dirtyEnd() > atlas_.dirtyBegin()) {
+  if (atlas_.hasUploads()) {
+    std::vector<AtlasUpload> uploads = atlas_.TakeUploads();
+    int needed = 0;
+    for (const AtlasUpload& up : uploads) needed = std::max(needed, up.y + up.image.height);
+    if (needed > g.atlasHeight) g.GrowAtlas(atlas_.size(), needed, atlas_.size());
     glBindTexture(GL_TEXTURE_2D, g.atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    int y0 = atlas_.dirtyBegin(), rows = atlas_.dirtyEnd() - atlas_.dirtyBegin();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, atlas_.size(), rows, GL_RGBA, GL_UNSIGNED_BYTE,
-                    atlas_.image().at(0, y0));
-    atlas_.ClearDirty();
+    for (const AtlasUpload& up : uploads)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, up.x, up.y, up.image.width, up.image.height, GL_RGBA,
+                      GL_UNSIGNED_BYTE, up.image.pixels.data());
   }
   // Orphan and refill: the driver may still read last frame's contents.
   size_t instanceBytes = scene_.instances.size() * sizeof(InstanceData);
@@ -735,12 +806,24 @@ void Renderer::Submit() {
 
 void Renderer::SubmitScene() {
   Gpu& g = *gpu_;
-  glViewport(0, 0, width_, height_);
-  Color bg = scene_.hasCamera ? scene_.clearColor : Color{0.08f, 0.08f, 0.1f, 1};
-  glClearColor(bg.r, bg.g, bg.b, 1);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  Color bg = scene_.hasCamera ? scene_.clearColor : Color{0.08f, 0.08f, 0.1f, 1};
+  if (area_.letterboxed()) {
+    // Black bars beside the game's screen; everything after draws inside it.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area_.x, area_.y, width_, height_);
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  glViewport(area_.x, area_.y, width_, height_);
   // Our world frame is left-handed and the camera's view flips z, so faces that wind
   // counter-clockwise seen from outside reach the screen clockwise.
   glFrontFace(GL_CW);
@@ -825,6 +908,7 @@ void Renderer::BindUiPipeline() {
   glDepthMask(GL_FALSE);
   glUseProgram(g.uiProgram);
   glUniform1i(g.uAtlas, 0);
+  glUniform1f(g.uAtlasRows, static_cast<float>(atlas_.size()) / static_cast<float>(g.atlasHeight));
   glBindTexture(GL_TEXTURE_2D, g.atlas);
   glBindVertexArray(g.uiVao);
 }
@@ -866,7 +950,7 @@ RenderedImage Renderer::ReadPixels() {
   img.height = height_;
   img.pixels.resize(static_cast<size_t>(width_) * height_ * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+  glReadPixels(area_.x, area_.y, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
   gpu_->CheckErrors("while reading the frame back");
   return img;
 }

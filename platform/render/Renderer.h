@@ -25,11 +25,13 @@
 #include <vector>
 
 #include "platform/core/WorldSystem.h"
+#include "platform/input/ScreenArea.h"
 #include "platform/math/Math.h"
 #include "platform/render/Atlas.h"
 #include "platform/render/Font.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/SceneBatch.h"
+#include "platform/render/SpriteCache.h"
 #include "platform/render/UiGeometry.h"
 #include "platform/render/Window.h"
 #include "platform/ui/ScreenOverlay.h"
@@ -48,6 +50,10 @@ struct RendererConfig {
   SceneSettings scene;
   std::string defaultFont = "Fonts/DejaVuSans";
   bool showFrameCounter = false;
+  /// The widest screen (width / height) the game is drawn at: a wider window shows it in a
+  /// centred column of this aspect with black bars at the sides, and clicks on the bars hit
+  /// nothing. 0 draws over the whole window, whatever its shape.
+  float widestAspect = 0;
 };
 
 struct RenderStats {
@@ -63,7 +69,8 @@ struct RenderStats {
   double cpuMilliseconds = 0;
 };
 
-/// A frame read back: RGBA8, the first row at the bottom (as screen points count y).
+/// A frame read back: RGBA8, the first row at the bottom (as screen points count y). It is the
+/// game's screen only, without the bars of a letterboxed window.
 struct RenderedImage {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;
@@ -98,6 +105,8 @@ class Renderer final : public WorldSystem {
   /// The figures the frame counter shows: those of the last finished frame.
   const RenderStats& shownStats() const { return shownStats_; }
   Window& window() { return *window_; }
+  /// Where the game's screen lies in the window (the whole window unless letterboxed).
+  const ScreenArea& screenArea() const { return area_; }
   RendererConfig& config() { return config_; }
   bool frameCounterVisible() const { return config_.showFrameCounter; }
   void frameCounterVisible(bool v) { config_.showFrameCounter = v; }
@@ -109,6 +118,9 @@ class Renderer final : public WorldSystem {
   struct Gpu;
   struct SpriteEntry;
   void Draw();
+  /// Follows the window's size: the game's area in it, the cameras' screen and the input's
+  /// mapping of window points.
+  void FitScreenArea();
   void BuildUi();
   void AddUiItem(const UiDrawItem& item);
   void AddTextMeshes();
@@ -139,6 +151,8 @@ class Renderer final : public WorldSystem {
   SceneFrame scene_;
   Atlas atlas_;
   std::map<std::string, SpriteRegion, std::less<>> sprites_;
+  /// The sprites' pixels, kept in the data folder between runs (when the world's Device has one).
+  SpriteCache spriteCache_;
   std::vector<std::string> unknownSprites_;
   std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts_;
   Font* defaultFont_ = nullptr;
@@ -148,7 +162,9 @@ class Renderer final : public WorldSystem {
   /// The last finished frame's figures, which the frame counter shows (this frame's are still
   /// being counted while its text is laid out).
   RenderStats shownStats_;
+  /// The game's screen: its size (what the cameras and the UI count in) and place in the window.
   int width_ = 0, height_ = 0;
+  ScreenArea area_;
   OverlayCanvas overlayCanvas_;  // reused each frame
   std::chrono::steady_clock::time_point lastFrame_{};
   double smoothedFrameMs_ = 0;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 
 #include "platform/core/Log.h"
@@ -29,6 +31,30 @@ bool HasDisplay() {
 }
 
 int gVideoUsers = 0;
+
+// Multisampling is close to free on a phone's GPU, which resolves it in its tile memory, but a
+// software rasteriser pays for it in full: four times the fragment work every frame, a
+// multisampled colour and depth buffer (about 15 MB at the usual window size) and slower first
+// frames while it builds its resolve paths. Mesa draws in software when told to, or when the
+// machine has no GPU render node at all.
+bool SoftwareRasteriser() {
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string_view(v ? v : "");
+  };
+  std::string_view forced = env("LIBGL_ALWAYS_SOFTWARE");
+  if (!forced.empty() && forced != "0" && forced != "false") return true;
+  std::string_view gallium = env("GALLIUM_DRIVER");
+  if (gallium == "llvmpipe" || gallium == "softpipe") return true;
+#if defined(__linux__)
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return false;
+  return true;
+#else
+  return false;
+#endif
+}
 
 
 void ReleaseVideo() {
@@ -83,6 +109,10 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     height = std::max(1, static_cast<int>(height * fit));
   }
   int samples = offscreen ? 0 : config.msaaSamples;
+  if (samples > 1 && SoftwareRasteriser()) {
+    Log::Info("Window: no multisampling on the software rasteriser");
+    samples = 0;
+  }
   for (int attempt = 0; attempt < 2 && !window->window_; ++attempt) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

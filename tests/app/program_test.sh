@@ -32,12 +32,20 @@ PY
 check "two runs count two launches" test "$(stored KP_PLAYER_LAUNCH_COUNT1)" = 2
 check "a new player starts with 500 Gold" test "$(stored CURRENCYGOLD1)" = 500
 # A wrong flag or value: exit 2 with one short line.
-for args in "--frames -3" "--seed -5" "--levels 0" "--frames x" "--no-such-flag" "--autoplay-style sometimes"; do
+for args in "--frames -3" "--seed -5" "--levels 0" "--frames x" "--no-such-flag" "--autoplay-style sometimes" \
+  "--window-size 10x10" "--window-size 800" "--window-size 99999x600"; do
   "$bin" $args --headless --data-dir "$work/bad-args" >"$work/args.out" 2>"$work/args.err"
   rc=$?
   check "'$args' exits 2" test "$rc" -eq 2
   check "'$args' says so in one short line" bash -c "test \$(wc -l <'$work/args.err') -eq 1 && test \$(wc -c <'$work/args.err') -lt 120"
 done
+# A landscape window: the picture is the game's own column, the portrait shape kept.
+"$bin" --headless --frames 5 --window-size 1560x720 --data-dir "$work/wide" \
+  --screenshot "$work/wide.png" >/dev/null 2>&1
+check "a landscape window's picture is its portrait column" python3 -c '
+import struct, sys
+w, h = struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24])
+sys.exit(0 if h == 720 and abs(w / h - 1248 / 2688) < 0.01 else 1)' "$work/wide.png"
 env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --frames 1 --data-dir "$work/nodisplay" >/dev/null 2>"$work/nodisplay.err"
 check "no display and no --headless exits 7" test $? -eq 7
 check "and says why" grep -q "headless" "$work/nodisplay.err"

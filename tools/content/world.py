@@ -986,8 +986,10 @@ def slider_level_map(path, pos, anchor=(0.5, 1)):
         comp("UpdateIconSliderLevelMap", layoutGroup=path + "/Icons", iconWidth=icon,
              lengthRectTransform=path + "/Track"),
     ], [
+        # Opaque: the sky lanterns and the windmill behind the home screen's top pass behind
+        # it, and a see-through track let them show as if they floated over the map.
         slider("Track", path + "/Track", (0, 30), (width, 34), (1, 0.8, 0.25, 1), max_value=5,
-               value=1),
+               value=1, back_color=(0.1, 0.1, 0.12, 1)),
         obj("Icons", [rt((0, 30), (width, icon)),
                       comp("HorizontalLayoutGroup", spacing=(width - 5 * icon) / 4,
                            childAlignment=3)], icons),

@@ -17,6 +17,8 @@
 #include "game/core/MenuGame.h"
 #include "game/core/MenuHome.h"
 #include "game/core/PlayerUI.h"
+#include "game/core/SliderLevelMap.h"
+#include "game/core/VisualBehaviours.h"
 #include "kit/core/KPManager.h"
 #include "kit/i18n/I18nManager.h"
 #include "kit/settings/LangSelector.h"
@@ -27,6 +29,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "tests/game/GameTestSupport.h"
@@ -106,6 +109,51 @@ TEST_F(GameScreenshotTest, TheHomeScreenShowsItsPlayButtonOverTheStand) {
                 "the Play button");
 }
 
+// Set TARVIO_SHOTS to a folder to keep the pictures of these screens.
+void Keep(Engine::Renderer& renderer, const char* name) {
+  if (const char* dir = std::getenv("TARVIO_SHOTS"))
+    renderer.Screenshot(std::string(dir) + "/" + name);
+}
+
+// The screen's menus cover the world: a sky lantern of the home backdrop right behind the level
+// map's track shows around the track, never through or over it.
+TEST_F(GameScreenshotTest, TheLevelMapCoversTheLanternBehindIt) {
+  Game& game = *KPBehaviour::GAME;
+  ASSERT_TRUE(game.menuHome && game.menuHome->sliderLevelMap);
+  Engine::Slider* track = game.menuHome->sliderLevelMap->sliderLevel.Get();
+  ASSERT_NE(track, nullptr);
+  Engine::Rect r = track->gameObject().GetComponent<Engine::RectTransform>()->screenRect();
+  // Between the second and third icons, past the fill of level 1.
+  Engine::Vec2 at{r.x + r.width * 0.39f, r.center().y};
+  Floating* lantern = nullptr;
+  for (Floating* f : world->FindObjectsOfType<Floating>())
+    if (f->gameObject().name().rfind("HomeLantern", 0) == 0 && f->gameObject().activeInHierarchy())
+      lantern = f;
+  ASSERT_NE(lantern, nullptr) << "no sky lantern behind the home screen";
+  lantern->enabled(false);  // held still, in front of the wall, right behind that point
+  Engine::Camera* camera = Engine::Camera::main(*world);
+  ASSERT_NE(camera, nullptr);
+  lantern->transform().position(camera->ScreenPointToRay(at).GetPoint(4));
+  Frames(2);
+  RenderedImage shot = renderer->ReadPixels();
+  Keep(*renderer, "lantern_behind_track.png");
+
+  const Color trackColor = track->gameObject().GetComponent<Engine::Image>()->color();
+  // Just above the track the lantern's glowing paper shows...
+  Color above = shot.At(static_cast<int>(at.x), static_cast<int>(r.yMax() + 12));
+  EXPECT_TRUE(above.r > 0.8f && above.g > 0.7f) << "the lantern is not behind the track";
+  // ...and on the track only the track.
+  int shows = 0;
+  Color seen = trackColor;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -6; dx <= 6; dx += 3) {
+      Color c = shot.At(static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+      if (Distance(c, trackColor) >= 0.1f) ++shows, seen = c;
+    }
+  EXPECT_EQ(shows, 0) << "the lantern shows on the track, e.g. as " << seen.r << " " << seen.g
+                      << " " << seen.b;
+}
+
 TEST_F(GameScreenshotTest, TheHomeScreenInFrenchDiffersWhereThePlayLabelIs) {
   Game& game = *KPBehaviour::GAME;
   ASSERT_TRUE(game.menuHome && game.menuHome->bPlay);
@@ -129,12 +177,6 @@ TEST_F(GameScreenshotTest, TheHomeScreenInFrenchDiffersWhereThePlayLabelIs) {
     }
   EXPECT_GT(changed, 40) << "the Play label looks the same in French";
   EXPECT_LT(outside, changed * 20) << "far more than the labels changed";
-}
-
-// Set TARVIO_SHOTS to a folder to keep the pictures of these screens.
-void Keep(Engine::Renderer& renderer, const char* name) {
-  if (const char* dir = std::getenv("TARVIO_SHOTS"))
-    renderer.Screenshot(std::string(dir) + "/" + name);
 }
 
 TEST_F(GameScreenshotTest, TheSettingsButtonOpensTheWindowAndItsLanguagePage) {

@@ -12,6 +12,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/input/ScreenArea.h"
 #include "platform/input/SdlInput.h"
 
 namespace Tarvio::Engine::testing {
@@ -239,6 +240,47 @@ TEST(InputTest, WindowResizeSetsTheScreenSize) {
   SdlInput::Translate(&e, input);
   world.Step(1.0 / 60);
   EXPECT_EQ(input.screenSize(), (Vec2{1080, 1920}));
+}
+
+TEST(InputTest, ALetterboxedWindowMapsPointersIntoTheGameAndIgnoresPressesOnTheBars) {
+  World world;
+  Input& input = Input::Of(world);
+  // A 1920 x 1080 window showing the game in a 501 x 1080 column at x 709, as the renderer
+  // sets it.
+  input.screenArea(ScreenArea::Fit(1920, 1080, 1248.0f / 2688.0f));
+  Camera::SetScreenSize(world, 501, 1080);
+  using T = InputEvent::Type;
+  struct Frame {
+    std::vector<SDL_Event> sdl;
+    std::vector<std::pair<T, Vec2>> seen;
+  } frames[] = {
+      // A click on the left bar and its release: nothing.
+      {{MouseButton(SDL_MOUSEBUTTONDOWN, 100, 540), MouseButton(SDL_MOUSEBUTTONUP, 100, 540)}, {}},
+      // A press in the middle, dragged out over the right bar: the drag goes on, released there.
+      {{MouseButton(SDL_MOUSEBUTTONDOWN, 960, 540), MouseMotion(1500, 200)},
+       {{T::PointerDown, {251, 540}}, {T::PointerMove, {791, 880}}}},
+      {{MouseButton(SDL_MOUSEBUTTONUP, 1500, 200)}, {{T::PointerUp, {791, 880}}}},
+      // A finger on the right bar is no pointer; a second finger in the game is.
+      {{Finger(SDL_FINGERDOWN, 4, 0.9f, 0.5f), Finger(SDL_FINGERDOWN, 5, 0.5f, 0.25f)},
+       {{T::PointerDown, {251, 810}}}},
+      {{Finger(SDL_FINGERUP, 4, 0.9f, 0.5f), Finger(SDL_FINGERUP, 5, 0.5f, 0.5f)},
+       {{T::PointerUp, {251, 540}}}},
+  };
+  int n = 0;
+  for (Frame& f : frames) {
+    for (const SDL_Event& e : f.sdl) SdlInput::Translate(&e, input);
+    world.Step(1.0 / 60);
+    std::vector<std::pair<T, Vec2>> seen;
+    for (const InputEvent& e : input.pointerEvents()) seen.emplace_back(e.type, e.position);
+    EXPECT_EQ(seen, f.seen) << "frame " << n++;
+  }
+  // The renderer sizes the screen to the game's column; a window resize leaves it to it.
+  SDL_Event resize{};
+  resize.type = SDL_WINDOWEVENT;
+  resize.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  resize.window.data1 = 1600;
+  resize.window.data2 = 900;
+  EXPECT_EQ(SdlInput::Translate(&resize, input), 0);
 }
 
 }  // namespace

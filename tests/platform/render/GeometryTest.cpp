@@ -270,6 +270,67 @@ TEST_F(TextLayoutTest, RichRunsKeepTheirStyles) {
   EXPECT_NEAR(block.bounds.height, 40 * (font->ascent() - font->descent()) / Font::kBaseSize, 1.0f);
 }
 
+TEST(AtlasTest, PlacedImagesGoUpOnceWithClearPaddingAndFillShelves) {
+  Atlas atlas(64);
+  (void)atlas.TakeUploads();  // the white texel
+  ImageRgba red(10, 6);
+  for (size_t i = 0; i < red.pixels.size(); i += 4) red.pixels[i] = red.pixels[i + 3] = 255;
+  AtlasRect a, b;
+  ASSERT_TRUE(atlas.Place(red, 2, a));
+  ASSERT_TRUE(atlas.Place(red, 2, b));
+  std::vector<AtlasUpload> ups = atlas.TakeUploads();
+  ASSERT_EQ(ups.size(), 2u);
+  EXPECT_FALSE(atlas.hasUploads()) << "each image goes up once";
+  const AtlasUpload& up = ups[0];
+  ASSERT_EQ(up.image.width, 14);
+  ASSERT_EQ(up.image.height, 10);
+  EXPECT_EQ(up.image.at(0, 0)[3], 0) << "the padding is clear";
+  EXPECT_EQ(up.image.at(13, 9)[3], 0);
+  EXPECT_EQ(up.image.at(2, 2)[0], 255) << "the image sits inside its padding";
+  EXPECT_EQ(up.image.at(11, 7)[3], 255);
+  // The rectangle handed out is the image's own texels, where the upload put them.
+  EXPECT_FLOAT_EQ(a.u0 * 64, static_cast<float>(up.x + 2));
+  EXPECT_FLOAT_EQ(a.v0 * 64, static_cast<float>(up.y + 2));
+  EXPECT_FLOAT_EQ((a.u1 - a.u0) * 64, 10.0f);
+  EXPECT_FLOAT_EQ((b.u0 - a.u0) * 64, 14.0f) << "side by side on one shelf";
+  EXPECT_FLOAT_EQ(b.v0, a.v0);
+
+  // Once no shelf has room, Place says so and hands out nothing.
+  ImageRgba big(60, 60);
+  AtlasRect c;
+  EXPECT_FALSE(atlas.Place(big, 2, c));
+  EXPECT_FALSE(atlas.hasUploads());
+}
+
+TEST(MipmapTest, EachLevelHalvesTheSizeAndAveragesWhatItCovers) {
+  struct Case {
+    int w, h, halfW, halfH;
+  };
+  for (Case c : {Case{4, 4, 2, 2}, Case{5, 3, 2, 1}, Case{1, 8, 1, 4}, Case{1, 1, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    ImageRgba img(c.w, c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) img.at(x, y)[0] = static_cast<uint8_t>((x + y) % 2 ? 200 : 100);
+    ImageRgba half = HalfSize(img);
+    EXPECT_EQ(half.width, c.halfW);
+    EXPECT_EQ(half.height, c.halfH);
+    if (c.w > 1 && c.h > 1) {
+      EXPECT_EQ(half.at(0, 0)[0], 150) << "a checker averages to grey";
+    }
+  }
+  // A soft edge keeps its alpha gradient, white stays white.
+  ImageRgba edge(2, 2);
+  for (int i = 0; i < 4; ++i) {
+    uint8_t* p = edge.at(i % 2, i / 2);
+    p[0] = p[1] = p[2] = 255;
+    p[3] = static_cast<uint8_t>(i * 60);
+  }
+  const ImageRgba edgeHalf = HalfSize(edge);
+  const uint8_t* p = edgeHalf.at(0, 0);
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[3], 90);
+}
+
 TEST(Utf8Test, DecodesTextAndReplacesMalformedBytes) {
   struct Case {
     std::string in;

@@ -35,13 +35,16 @@ inline RendererConfig OffscreenConfig() {
 
 class RenderTest : public ::testing::Test {
  protected:
+  /// The renderer's configuration; a suite may open another shape of window.
+  virtual RendererConfig Config() const { return OffscreenConfig(); }
+
   void SetUp() override {
-    renderer = Renderer::Open(world, OffscreenConfig());
+    renderer = Renderer::Open(world, Config());
     if (!renderer) {
       // Only the lack of any GL context is a reason to skip; a renderer that fails on a
       // working context is a fault.
       std::string error;
-      if (!Window::Create(OffscreenConfig().window, &error))
+      if (!Window::Create(Config().window, &error))
         GTEST_SKIP() << "no OpenGL ES 3.0 context on this machine: " << error;
       FAIL() << "the renderer failed on a working GL context";
     }

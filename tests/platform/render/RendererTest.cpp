@@ -1,3 +1,4 @@
+#include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <stb/stb_image.h>
 
@@ -55,6 +56,39 @@ TEST_F(RenderTest, ASmallSceneShowsTheBoxTheImageAndTheText) {
   int white = CountNear(img, text, Color::White(), 0.2f);
   EXPECT_GT(white, 80);
   EXPECT_EQ(CountNear(img, {text.x, text.yMax() + 2, text.width, 30}, Color::White(), 0.2f), 0);
+}
+
+TEST_F(RenderTest, SpritesDrawTheSameOnceTheAtlasHasGrownPastItsFirstRows) {
+  Canvas* canvas = AddCanvas();
+  auto image = [&](const std::string& sprite, Vec2 at, Vec2 size, Color color) {
+    auto* img = AddRect(*canvas, sprite, at, size)->AddComponent<Image>();
+    img->sprite(sprite);
+    img->color(color);
+    return img;
+  };
+  Image* first = image("Sprites/Square", {10, 10}, {60, 60}, Color::Red());
+  world.Step(1.0 / 60.0);
+  (void)renderer->ReadPixels();
+  // Every other sprite, in specks: together they take far more rows than the texture starts with.
+  for (std::string_view name : SpriteNames())
+    if (name != "Sprites/Square" && name != "Sprites/Circle")
+      image(std::string(name), {200, 500}, {2, 2}, Color::White());
+  world.Step(1.0 / 60.0);
+  (void)renderer->ReadPixels();
+  Image* last = image("Sprites/Circle", {100, 200}, {120, 120}, Color::Green());
+  world.Step(1.0 / 60.0);
+  RenderedImage img = renderer->ReadPixels();
+
+  Rect a = first->rectTransform()->screenRect(), b = last->rectTransform()->screenRect();
+  EXPECT_TRUE(Near(img.At(static_cast<int>(a.center().x), static_cast<int>(a.center().y)),
+                   Color::Red()))
+      << "a sprite placed before the atlas grew";
+  EXPECT_TRUE(Near(img.At(static_cast<int>(b.center().x), static_cast<int>(b.center().y)),
+                   Color::Green()))
+      << "a sprite placed after";
+  // The circle stays round: its bounding box's corners are clear.
+  EXPECT_TRUE(Near(img.At(static_cast<int>(b.x) + 4, static_cast<int>(b.y) + 4), Color::Black()));
+  EXPECT_EQ(CountNear(img, {b.x + 20, b.y + 50, 80, 20}, Color::Green()), 80 * 20);
 }
 
 TEST_F(RenderTest, OneSidedShapesShowTheirFrontAndCullTheirBack) {
@@ -220,6 +254,33 @@ TEST_F(RenderTest, WorldSpaceCanvasIsDrawnInPerspective) {
       Near(img.At(static_cast<int>(outside.x), static_cast<int>(outside.y)), Color::Black()));
 }
 
+// Whatever the world holds in front of the camera (an opaque box, a glowing see-through quad,
+// a world-space canvas), the screen's UI draws over it.
+TEST_F(RenderTest, ScreenUiDrawsOverEveryPassOfTheWorld) {
+  AddMesh("box", {0, 0, -6}, Color::Red(), {2, 2, 2});
+  MeshRenderer* glow = AddMesh("quad", {0, 0, -8}, {1, 0.9f, 0.4f, 0.95f}, {2, 2, 1});
+  glow->materials[0].shading = "Unlit";
+  glow->materials[0].emission = 1;
+  GameObject* bar = world.CreateObject("Bar");
+  bar->AddComponent<RectTransform>()->sizeDelta({100, 100});
+  bar->AddComponent<Canvas>()->renderMode(RenderMode::WorldSpace);
+  bar->transform().position({0, 0, -9});
+  bar->transform().localScale({0.02f, 0.02f, 0.02f});
+  Image* barFill = AddRect(*bar->GetComponent<Canvas>(), "Fill", {0, 0}, {100, 100})
+                       ->AddComponent<Image>();
+  barFill->color(Color::White());
+  // A screen panel, drawn last in the hierarchy's creation order too, over the middle.
+  Canvas* canvas = AddCanvas();
+  Image* panel = AddRect(*canvas, "Panel", {kTestWidth / 2 - 20, kTestHeight / 2 - 20}, {40, 40})
+                     ->AddComponent<Image>();
+  panel->color({0.1f, 0.1f, 0.5f, 1});
+  world.Step(1.0 / 60.0);
+  RenderedImage img = renderer->ReadPixels();
+  EXPECT_TRUE(Near(img.At(kTestWidth / 2, kTestHeight / 2), panel->color(), 0.03f));
+  // Beside the panel the world-space canvas shows, over the meshes behind it.
+  EXPECT_TRUE(Near(img.At(kTestWidth / 2 + 30, kTestHeight / 2), Color::White(), 0.05f));
+}
+
 TEST_F(RenderTest, ScreenshotWritesThePictureAsAPng) {
   Canvas* canvas = AddCanvas();
   Image* corner =
@@ -330,6 +391,76 @@ TEST_F(RenderTest, TheAdOverlayCoversTheGameAndTakesItsClicks) {
   SDL_PushEvent(&e);
   renderer->PollEvents();
   world.Step(0.1);
+  EXPECT_EQ(clicks, 1);
+}
+
+// A window wider than the game is drawn at: the game in a centred column, black bars beside it,
+// the read-back picture the game's own size, and clicks mapped into the column.
+class LetterboxTest : public RenderTest {
+ protected:
+  RendererConfig Config() const override {
+    RendererConfig config = OffscreenConfig();
+    config.window.width = 600;
+    config.window.height = 240;
+    config.widestAspect = 0.5f;  // a 120 x 240 column at x 240
+    return config;
+  }
+};
+
+TEST_F(LetterboxTest, AWideWindowShowsTheGameBetweenBlackBarsAndMapsClicksIntoIt) {
+  ASSERT_EQ(renderer->window().width(), 600);
+  const ScreenArea& area = renderer->screenArea();
+  EXPECT_EQ(area.x, 240);
+  EXPECT_EQ(area.width, 120);
+  EXPECT_EQ(area.height, 240);
+  EXPECT_EQ(Input::Of(world).screenSize(), (Vec2{120, 240}));
+
+  camera->backgroundColor({0, 0, 1, 1});
+  Canvas* canvas = AddCanvas();
+  // Green over the game's left half, which a click there presses.
+  GameObject* left = AddRect(*canvas, "Left", {0, 0}, {60, 240});
+  Image* leftImage = left->AddComponent<Image>();
+  leftImage->color(Color::Green());
+  auto* button = left->AddComponent<Button>();
+  button->targetGraphic(leftImage);
+  int clicks = 0;
+  button->onClick().AddListener([&] { ++clicks; });
+  world.Step(1.0 / 60);
+
+  RenderedImage img = renderer->ReadPixels();
+  ASSERT_EQ(img.width, 120);
+  ASSERT_EQ(img.height, 240);
+  EXPECT_TRUE(Near(img.At(1, 120), Color::Green()));
+  EXPECT_TRUE(Near(img.At(58, 238), Color::Green()));
+  EXPECT_TRUE(Near(img.At(62, 120), Color::Blue()));  // the camera's sky
+  EXPECT_TRUE(Near(img.At(118, 1), Color::Blue()));
+  // The frame just drawn is still in the window's buffer: black bars either side.
+  uint8_t px[4] = {};
+  for (int x : {0, 239, 360, 599}) {
+    glReadPixels(x, 120, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_LT(px[0] + px[1] + px[2], 6) << "the bar at x " << x << " is not black";
+  }
+  glReadPixels(240, 120, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  EXPECT_GT(px[1], 200) << "the game's column does not start at x 240";
+
+  auto click = [&](int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    renderer->PollEvents();
+    world.Step(0.1);
+    world.Step(0.1);
+  };
+  click(10, 120);  // the left bar, where a whole-window mapping would find the button
+  EXPECT_EQ(clicks, 0);
+  click(330, 120);  // the game's right half
+  EXPECT_EQ(clicks, 0);
+  click(250, 120);  // 10 pixels into the game: the button
   EXPECT_EQ(clicks, 1);
 }
 
