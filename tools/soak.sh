@@ -32,7 +32,11 @@ release() {
       "level "*" win "*)
         level=${line#level }
         level=${level%% *}
+        # Held still while sampled, so the program never runs ahead of this reader: each
+        # sample belongs to the level just won, however slow the reading.
+        kill -STOP "$pid" 2>/dev/null
         rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+        kill -CONT "$pid" 2>/dev/null
         [ "$level" -le "$levels" ] && echo "$level ${rss:-0}" >>"$out"
         ;;
     esac
