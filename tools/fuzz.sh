@@ -86,6 +86,8 @@ other.execute("CREATE TABLE posts (id INTEGER PRIMARY KEY, note TEXT)")
 other.commit(); other.close()
 PY
       ;;
+    sprite_cache_fuzz)  # small caches written by the cache itself
+      TARVIO_FUZZ_SEED_DIR="$dir" "$build/tests/fuzz/$t" ;;
     probe_fuzz) for f in /proc/cpuinfo /proc/meminfo /etc/os-release; do
                   [ -r "$f" ] && head -c 16384 "$f" > "$dir/$(basename "$f")" || true; done ;;
     *) ;;
