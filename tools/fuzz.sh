@@ -21,7 +21,7 @@ tools/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARVIO_FUZZ=ON -DTARVIO_TESTS=OFF -DTARVIO_BENCH=OFF >/dev/null
 
-all=$(sed -n 's/^  \([a-z_]*_fuzz\):.*/\1/p' tests/fuzz/CMakeLists.txt)
+all=$(sed -n 's/^  \([a-z0-9_]*_fuzz\):.*/\1/p' tests/fuzz/CMakeLists.txt)
 if [ "$which" = all ]; then
   targets=$all
 else
@@ -61,6 +61,33 @@ for f in pathlib.Path("assets").rglob("*.json"):
     except Exception: pass
 PY
       ;;
+    i18n_fuzz)  # each language's game file, a NUL, then the kit's base file
+      for f in assets/I18n/*.json; do
+        { cat "$f"; printf '\0'; cat "assets/I18nBase/$(basename "$f")" 2>/dev/null || true; } \
+          > "$dir/$(basename "$f" .json)"
+      done ;;
+    outbox_fuzz)  # outboxes as the game leaves them: posts waiting, in both journal modes
+      python3 - "$dir" <<'PY'
+import json, pathlib, sqlite3, sys
+out = pathlib.Path(sys.argv[1])
+body = json.dumps({"app": {"session": {"games": [{"level": 3, "win": True}]}}}).encode()
+for name, mode, posts in (("wal", "WAL", 3), ("delete", "DELETE", 1), ("empty", "WAL", 0)):
+    f = out / f"{name}.sqlite"
+    db = sqlite3.connect(f)
+    db.execute(f"PRAGMA journal_mode={mode}")
+    db.execute("CREATE TABLE posts (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL, body BLOB NOT NULL)")
+    for i in range(posts):
+        db.execute("INSERT INTO posts (url, body) VALUES (?, ?)",
+                   (f"http://127.0.0.1:8787/v6/analytics/session", body * (i + 1)))
+    db.commit()
+    db.close()
+other = sqlite3.connect(out / "other_table.sqlite")
+other.execute("CREATE TABLE posts (id INTEGER PRIMARY KEY, note TEXT)")
+other.commit(); other.close()
+PY
+      ;;
+    sprite_cache_fuzz)  # small caches written by the cache itself
+      TARVIO_FUZZ_SEED_DIR="$dir" "$build/tests/fuzz/$t" ;;
     probe_fuzz) for f in /proc/cpuinfo /proc/meminfo /etc/os-release; do
                   [ -r "$f" ] && head -c 16384 "$f" > "$dir/$(basename "$f")" || true; done ;;
     *) ;;

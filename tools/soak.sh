@@ -2,7 +2,8 @@
 # Soak: one session of the headless autoplay through many levels.
 #   release: build/app/tarvio; the resident set size (VmRSS) is sampled as each level is won and
 #            written as "level rss_kb" to SOAK_OUT (default build/soak_rss.txt); fails when the
-#            RSS at the last level is more than 2 MB above the RSS at level 20.
+#            RSS at the last level is more than 2 MB above the RSS at level 20. It plays one
+#            level beyond LEVELS, so that every sample is taken mid-session.
 #   asan:    build-asan/app/tarvio (SANITIZE=1 ./test.sh builds it) with LeakSanitizer on; fails
 #            on any leak, sanitizer report or a run that does not finish.
 # Usage: tools/soak.sh [LEVELS] [release|asan|both]      (default 300 both)
@@ -21,16 +22,22 @@ release() {
   : >"$out"
   local fifo="$data/lines"
   mkfifo "$fifo"
-  "$bin" --headless --autoplay --levels "$levels" --max-losses 20 --seed 1 --data-dir "$data" \
-    >"$fifo" 2>/dev/null &
+  # One level more than measured: the last level's sample is then taken while the session goes
+  # on, not while the program is already shutting down (posting its session, closing devices).
+  "$bin" --headless --autoplay --levels "$((levels + 1))" --max-losses 20 --seed 1 \
+    --data-dir "$data" >"$fifo" 2>/dev/null &
   local pid=$! line level rss
   while IFS= read -r line; do
     case $line in
       "level "*" win "*)
         level=${line#level }
         level=${level%% *}
+        # Held still while sampled, so the program never runs ahead of this reader: each
+        # sample belongs to the level just won, however slow the reading.
+        kill -STOP "$pid" 2>/dev/null
         rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
-        echo "$level ${rss:-0}" >>"$out"
+        kill -CONT "$pid" 2>/dev/null
+        [ "$level" -le "$levels" ] && echo "$level ${rss:-0}" >>"$out"
         ;;
     esac
   done <"$fifo"

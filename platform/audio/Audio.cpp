@@ -603,7 +603,7 @@ void Audio::Record(AudioPlayRecord::Kind kind, const AudioSource& source, const 
   r.spatialBlend = source.spatialBlend_;
   r.position = source.transform().position();
   r.source = Ref<AudioSource>(const_cast<AudioSource*>(&source));
-  records_.push_back(std::move(r));
+  AppendRecord(records_, std::move(r));
 }
 
 std::vector<AudioPlayRecord> Audio::TakeRecords() {

@@ -31,6 +31,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Object.h"
+#include "platform/core/RecordHistory.h"
 #include "platform/core/WorldSystem.h"
 #include "platform/math/Math.h"
 
@@ -109,6 +110,7 @@ class Audio final : public WorldSystem {
   Vec3 listenerPosition() const { return listenerPosition_; }
 
   // ---- what played (for tests and tooling) ----
+  /// Oldest first: the most recent kRecordHistoryLimit actions, so a long session does not grow.
   const std::vector<AudioPlayRecord>& records() const { return records_; }
   /// The records so far, leaving none.
   std::vector<AudioPlayRecord> TakeRecords();

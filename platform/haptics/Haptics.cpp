@@ -150,7 +150,7 @@ void Haptics::Stop() {
 void Haptics::Record(HapticRecord record) {
   record.gameTime = world_.time().time;
   record.realTime = world_.time().unscaledTime;
-  records_.push_back(record);
+  AppendRecord(records_, record);
 }
 
 std::vector<HapticRecord> Haptics::TakeRecords() {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/RecordHistory.h"
 #include "platform/core/WorldSystem.h"
 
 namespace Tarvio::Engine {
@@ -69,11 +70,11 @@ class HapticsBackend {
 };
 
 /// Plays nothing; what was asked lives in Haptics::records(). Keeps the motor commands it was
-/// handed, so tests can check the pulse a preset turns into.
+/// handed (the most recent kRecordHistoryLimit), so tests can check the pulse a preset turns into.
 class RecordingHapticsBackend final : public HapticsBackend {
  public:
   std::string name() const override { return "recording"; }
-  void Play(const RumblePulse& pulse) override { pulses.push_back(pulse); }
+  void Play(const RumblePulse& pulse) override { AppendRecord(pulses, pulse); }
   void Stop() override { ++stops; }
   std::vector<RumblePulse> pulses;
   int stops = 0;
@@ -100,6 +101,7 @@ class Haptics final : public WorldSystem {
   void Stop();
 
   HapticsBackend& backend() const { return *backend_; }
+  /// What was asked, oldest first: the most recent kRecordHistoryLimit requests.
   const std::vector<HapticRecord>& records() const { return records_; }
   /// The records so far, leaving none.
   std::vector<HapticRecord> TakeRecords();

@@ -132,6 +132,17 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndOutliveARestart) {
   EXPECT_FALSE(src->isPlaying());
 }
 
+TEST_F(AudioSourceTest, ALongSessionKeepsOnlyTheMostRecentRecords) {
+  AudioSource* src = NewSource("Hits", second);
+  AudioClipRef blip = Tone("Blip", 0.05f);
+  for (size_t i = 0; i < kRecordHistoryLimit * 3; ++i) src->PlayOneShot(blip);
+  src->Play();
+  const auto& kept = audio.records();
+  EXPECT_LE(kept.size(), kRecordHistoryLimit);
+  EXPECT_GE(kept.size(), kRecordHistoryLimit * 3 / 4);
+  EXPECT_EQ(kept.back().kind, Kind::Play) << "the newest is kept";
+}
+
 TEST_F(AudioSourceTest, PauseHoldsTheClockStopEndsEverything) {
   AudioSource* src = NewSource("Held", second);
   src->Play();

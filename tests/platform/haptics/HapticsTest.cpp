@@ -75,6 +75,20 @@ TEST(HapticsTest, RequestsAreRecordedWithTheirTimes) {
   EXPECT_FLOAT_EQ(pad->pulses[1].highStrength, 0.25f);
 }
 
+TEST(HapticsTest, ALongSessionKeepsOnlyTheMostRecentRequestsAndPulses) {
+  World world;
+  auto backend = std::make_unique<RecordingHapticsBackend>();
+  RecordingHapticsBackend* pad = backend.get();
+  Haptics& haptics = world.AddSystem<Haptics>(world, std::move(backend));
+  for (size_t i = 0; i < kRecordHistoryLimit * 3; ++i) haptics.Play(HapticPreset::Selection);
+  haptics.PlayConstant(0.5f, 0.5f, 0.1f);
+  EXPECT_LE(haptics.records().size(), kRecordHistoryLimit);
+  EXPECT_GE(haptics.records().size(), kRecordHistoryLimit * 3 / 4);
+  EXPECT_EQ(haptics.records().back().kind, HapticRecord::Kind::Constant) << "the newest is kept";
+  EXPECT_LE(pad->pulses.size(), kRecordHistoryLimit);
+  EXPECT_FLOAT_EQ(pad->pulses.back().seconds, 0.1f);
+}
+
 TEST(HapticsTest, WithoutAControllerTheRecordingBackendServes) {
   World world;
   Haptics& haptics = Haptics::Of(world);
