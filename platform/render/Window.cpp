@@ -96,6 +96,9 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
       SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // ES through EGL on every desktop driver, as on the phone.
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // On X11 straight to EGL: without this the X11 driver first makes a throwaway GLX context
+    // to look for an ES profile, which on a software driver starts a second driver instance.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video could not start");
   }
   ++gVideoUsers;
