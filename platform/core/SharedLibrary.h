@@ -36,6 +36,23 @@ class SharedLibrary {
 /// real call then finds it loaded, or waits only for the rest. Workers are joined at exit.
 void PreloadInBackground(bool (*load)(std::string* error));
 
+/// What a library table's one-time load came to: the library (kept for the life of the process)
+/// and whether every symbol bound, or why not.
+struct LoadedLibrary {
+  bool ok = false;
+  std::string error;
+  std::unique_ptr<SharedLibrary> library;
+};
+
+/// Opens the first of `names` for a library table; on failure `error` reads
+/// "<what> could not be loaded: <what was tried>".
+inline LoadedLibrary OpenForTable(std::initializer_list<const char*> names, const char* what) {
+  LoadedLibrary out;
+  out.library = SharedLibrary::Open(names, &out.error);
+  if (!out.library) out.error = std::string(what) + " could not be loaded: " + out.error;
+  return out;
+}
+
 /// Points `slot` at `symbol` of `library`; false, with `error` naming the missing symbol, when the
 /// library has none. Used by the library tables (SdlLibrary, CurlLibrary).
 template <typename Fn>

@@ -6,23 +6,13 @@ namespace Tarvio::Engine {
 
 namespace {
 
-struct Outcome {
-  bool ok = false;
-  std::string error;
-  std::unique_ptr<SharedLibrary> library;
-};
-
-Outcome Bind() {
-  Outcome out;
+LoadedLibrary Bind() {
   // libcurl's runtime name (the OpenSSL build, then the GnuTLS one Debian also ships), then the
   // development link and Android's.
-  out.library =
-      SharedLibrary::Open({"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}, &out.error);
+  LoadedLibrary out =
+      OpenForTable({"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}, "libcurl");
   const SharedLibrary* lib = out.library.get();
-  if (!lib) {
-    out.error = "libcurl could not be loaded: " + out.error;
-    return out;
-  }
+  if (!lib) return out;
 #define TARVIO_CURL_BIND(name) \
   if (!BindSymbol(*lib, ::Tarvio::Engine::name, #name, &out.error)) return out;
   TARVIO_CURL_FUNCTIONS(TARVIO_CURL_BIND)
@@ -38,7 +28,8 @@ Outcome Bind() {
 }  // namespace
 
 bool LoadCurl(std::string* error) {
-  static const Outcome& outcome = *new Outcome(Bind());  // once, thread-safe; kept for exit
+  // Once, thread-safe; kept for exit.
+  static const LoadedLibrary& outcome = *new LoadedLibrary(Bind());
   if (!outcome.ok && error) *error = outcome.error;
   return outcome.ok;
 }
