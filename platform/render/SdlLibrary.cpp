@@ -12,8 +12,7 @@ std::atomic<bool> gLoaded{false};
 
 LoadedLibrary Bind() {
   // The runtime name SDL2 has on Linux, then the development link and Android's.
-  LoadedLibrary out =
-      OpenForTable({"libSDL2-2.0.so.0", "libSDL2-2.0.so", "libSDL2.so"}, "SDL2");
+  LoadedLibrary out = OpenForTable({"libSDL2-2.0.so.0", "libSDL2-2.0.so", "libSDL2.so"}, "SDL2");
   const SharedLibrary* lib = out.library.get();
   if (!lib) return out;
 #define TARVIO_SDL_BIND(name) \
