@@ -29,6 +29,9 @@ namespace Tarvio::Engine {
 
 namespace {
 
+// How often a frame may write the sprite cache while new sprites and glyphs keep coming.
+constexpr std::chrono::seconds kSpriteCacheSaveInterval{5};
+
 // ---- shaders (GLSL ES 3.00) -----------------------------------------------------------------
 
 constexpr const char* kMeshVertex = R"(#version 300 es
@@ -417,6 +420,7 @@ void Renderer::FitScreenArea() {
 }
 
 Renderer::~Renderer() {
+  if (spriteCache_.dirty()) spriteCache_.Save();
   if (window_) window_->MakeCurrent();
   gpu_.reset();
 }
@@ -522,8 +526,13 @@ void Renderer::Draw() {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   shownStats_ = stats_;
   gpu_->CheckErrors("while drawing a frame");
-  // Sprites drawn for this frame are kept for the next start (a few times in a first run only).
-  if (spriteCache_.dirty()) spriteCache_.Save();
+  // Sprites drawn for this frame are kept for the next start: the first time at once, then at
+  // most every few seconds (not in every frame that meets a new glyph), and when it closes.
+  if (spriteCache_.dirty() && (spriteCacheSaved_ == std::chrono::steady_clock::time_point{} ||
+                               start - spriteCacheSaved_ >= kSpriteCacheSaveInterval)) {
+    spriteCache_.Save();
+    spriteCacheSaved_ = start;
+  }
 }
 
 const SpriteRegion& Renderer::SpriteFor(std::string_view name) {

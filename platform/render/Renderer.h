@@ -153,6 +153,8 @@ class Renderer final : public WorldSystem {
   std::map<std::string, SpriteRegion, std::less<>> sprites_;
   /// The sprites' pixels, kept in the data folder between runs (when the world's Device has one).
   SpriteCache spriteCache_;
+  /// When the cache was last written in a frame (a first session keeps meeting new glyphs).
+  std::chrono::steady_clock::time_point spriteCacheSaved_{};
   std::vector<std::string> unknownSprites_;
   std::map<std::string, std::unique_ptr<Font>, std::less<>> fonts_;
   Font* defaultFont_ = nullptr;
