@@ -143,6 +143,8 @@ class Animator : public Component {
   std::vector<std::string> warned_;     // parameters already warned about
   std::vector<std::string> unhandled_;  // events already warned about
   std::vector<PendingEvent> scratch_;
+  friend class Animators;
+  int liveIndex_ = -1;  // slot in the world's Animators while enabled
 };
 
 }  // namespace Tarvio::Engine

@@ -1,7 +1,5 @@
 #include "platform/anim/Animators.h"
 
-#include <algorithm>
-
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -38,6 +36,17 @@ std::shared_ptr<const AnimatorController> Animators::Load(std::string_view path)
 void Animators::OnAnimate(World& world) {
   float dt = world.time().deltaTime;
   if (!(dt > 0.0f)) return;
+  // Close up the slots of the animators that left since the last step, keeping the order.
+  if (holes_ != 0) {
+    size_t w = 0;
+    for (Entry& e : live_) {
+      if (!e.animator) continue;
+      e.animator->liveIndex_ = static_cast<int>(w);
+      live_[w++] = e;
+    }
+    live_.resize(w);
+    holes_ = 0;
+  }
   // Handlers may enable, disable or destroy animators: step a snapshot, checked one by one.
   stepping_.clear();
   for (const Entry& e : live_) stepping_.push_back(e.ref);
@@ -48,14 +57,20 @@ void Animators::OnAnimate(World& world) {
   stepping_.clear();
 }
 
+// Each animator knows its slot, so joining and leaving cost the same with thousands live.
 void Animators::Add(Animator* animator) {
-  for (const Entry& e : live_)
-    if (e.animator == animator) return;
+  const int i = animator->liveIndex_;
+  if (i >= 0 && static_cast<size_t>(i) < live_.size() && live_[i].animator == animator) return;
+  animator->liveIndex_ = static_cast<int>(live_.size());
   live_.push_back({animator, Ref<Animator>(animator)});
 }
 
 void Animators::Remove(Animator* animator) {
-  std::erase_if(live_, [&](const Entry& e) { return e.animator == animator; });
+  const int i = animator->liveIndex_;
+  if (i < 0 || static_cast<size_t>(i) >= live_.size() || live_[i].animator != animator) return;
+  live_[i] = {};
+  animator->liveIndex_ = -1;
+  ++holes_;  // the slot is skipped (its ref reads null) until the next step closes it up
 }
 
 }  // namespace Tarvio::Engine

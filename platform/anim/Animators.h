@@ -47,7 +47,8 @@ class Animators final : public WorldSystem {
     Animator* animator;  // identity for removal, which may come after its handle is released
     Ref<Animator> ref;
   };
-  std::vector<Entry> live_;  // in the order they were enabled
+  std::vector<Entry> live_;  // in the order they were enabled; a null animator is a free slot
+  size_t holes_ = 0;
   std::vector<Ref<Animator>> stepping_;
 };
 

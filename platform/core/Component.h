@@ -26,8 +26,9 @@ class Component : public Object {
   ~Component() override = default;
 
   GameObject& gameObject() const { return *gameObject_; }
-  Transform& transform() const;
-  World& world() const;
+  // Kept beside the owner: read by nearly every hook, every frame.
+  Transform& transform() const { return *transform_; }
+  World& world() const { return *world_; }
 
   bool enabled() const { return enabled_; }
   void enabled(bool value);
@@ -76,7 +77,12 @@ class Component : public Object {
   friend class Instantiator;
   friend class RoutineScheduler;
 
+  /// Attaches to `owner` (once, before any lifecycle call).
+  void Attach(GameObject& owner);
+
   GameObject* gameObject_ = nullptr;
+  Transform* transform_ = nullptr;  // the owner's
+  World* world_ = nullptr;          // the owner's
   bool enabled_ = true;
   bool created_ = false;              // OnCreate ran
   bool started_ = false;              // OnStart ran

@@ -11,10 +11,16 @@ GameObject::GameObject(World& world, std::string name, bool isTemplate)
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-  if (template_) return false;
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject().active_ || t->gameObject().destroyed_) return false;
-  return true;
+  // Asked many times a frame (every isActiveAndEnabled): the answer is kept until the world's
+  // activation epoch moves, and a parent's kept answer serves all of its children.
+  const uint64_t epoch = world_->activationEpoch_;
+  if (activeEpoch_ == epoch) return activeCached_;
+  bool active = !template_ && active_ && !destroyed_;
+  if (active)
+    if (const Transform* p = transform_.parent_) active = p->gameObject_->activeInHierarchy();
+  activeCached_ = active;
+  activeEpoch_ = epoch;
+  return active;
 }
 
 void GameObject::SetActive(bool active) {
@@ -27,7 +33,7 @@ void GameObject::SetActive(bool active) {
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   assert(component && "AddComponent with no component");
   Component* c = component.get();
-  c->gameObject_ = this;
+  c->Attach(*this);
   components_.push_back(std::move(component));
   ++world_->structureEpoch_;
   if (!template_ && !destroyed_) world_->RefreshComponent(*c, activeInHierarchy());
@@ -54,11 +60,10 @@ GameObject* GameObject::FindDescendant(std::string_view name) const {
 
 // ---- Component ------------------------------------------------------------------------------
 
-Transform& Component::transform() const {
-  return gameObject_->transform();
-}
-World& Component::world() const {
-  return gameObject_->world();
+void Component::Attach(GameObject& owner) {
+  gameObject_ = &owner;
+  transform_ = &owner.transform_;
+  world_ = owner.world_;
 }
 
 void Component::enabled(bool value) {

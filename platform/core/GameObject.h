@@ -13,6 +13,7 @@
 namespace Tarvio::Engine {
 
 class World;
+class RectTransform;
 
 class GameObject final : public Object {
  public:
@@ -90,6 +91,11 @@ class GameObject final : public Object {
   /// A descendant (not this object) with this name, searched depth-first through the whole tree.
   GameObject* FindDescendant(std::string_view name) const;
 
+  /// The object's enabled RectTransform, kept by the UI toolkit (RectTransform's OnEnable and
+  /// OnDisable) so its per-frame walk reaches it without a component search.
+  RectTransform* uiRect() const { return uiRect_; }
+  void uiRect(RectTransform* rect) { uiRect_ = rect; }
+
  private:
   friend class World;
   friend class Instantiator;
@@ -109,6 +115,11 @@ class GameObject final : public Object {
   World* world_;
   std::string name_;
   std::string tag_ = "Untagged";
+  // What the frame's walks read of every object sits together, just before the transform.
+  RectTransform* uiRect_ = nullptr;
+  // activeInHierarchy() as of the world's activation epoch activeEpoch_ (never yet: ~0).
+  mutable uint64_t activeEpoch_ = ~uint64_t{0};
+  mutable bool activeCached_ = false;
   bool active_ = true;
   bool template_ = false;
   bool destroyed_ = false;

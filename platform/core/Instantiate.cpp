@@ -46,6 +46,7 @@ class Instantiator {
     if (parent) {
       root->transform_.parent_ = parent;
       parent->children_.push_back(&root->transform_);
+      root->transform_.ParentChanged();
     } else {
       world.AttachRoot(*root);
     }
@@ -77,7 +78,7 @@ class Instantiator {
       if (c->destroyed_) continue;
       Component* copy = c->NewSameType();
       assert(typeid(*copy) == typeid(*c) && "a component type lacks its TARVIO_COMPONENT line");
-      copy->gameObject_ = dst;
+      copy->Attach(*dst);
       copy->enabled_ = c->enabled_;
       dst->components_.emplace_back(copy);
       c->cloneOf_ = copy;

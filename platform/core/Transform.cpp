@@ -16,7 +16,13 @@ void Transform::SetParentedPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+  if (!parent_) return localRotation_;
+  if (worldRotationStale_) {
+    worldRotation_ = (parent_->rotation() * localRotation_).Normalized();
+    worldRotationStale_ = false;
+    parent_->childKeptRotation_ = true;
+  }
+  return worldRotation_;
 }
 
 void Transform::rotation(const Quat& q) {

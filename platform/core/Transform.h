@@ -121,8 +121,32 @@ class Transform final : public Object {
     localPosition_ = p;
   }
   void StoreRotation(const Quat& q) {
-    if (!(q == localRotation_)) rotationStamp_ = ++changeClock_;
+    if (!(q == localRotation_)) {
+      rotationStamp_ = ++changeClock_;
+      InvalidateWorldRotation();
+    }
     localRotation_ = q;
+  }
+  /// The kept world rotations of this transform (unless a root) and of every one below it are
+  /// out of date. A kept one is only ever computed from its parent's, made current first; so a
+  /// transform already marked has all of its descendants marked and the walk stops there.
+  /// Children are visited only when one of them kept a rotation since the last such walk.
+  void InvalidateWorldRotation() {
+    if (parent_) {
+      if (worldRotationStale_) return;
+      worldRotationStale_ = true;
+    }
+    InvalidateChildRotations();
+  }
+  /// After parent_ changed: a root keeps nothing, so below it the rule above may not hold.
+  void ParentChanged() {
+    worldRotationStale_ = true;
+    InvalidateChildRotations();
+  }
+  void InvalidateChildRotations() {
+    if (!childKeptRotation_) return;
+    childKeptRotation_ = false;
+    for (Transform* c : children_) c->InvalidateWorldRotation();
   }
   void StoreScale(Vec3 s) {
     if (!(s == localScale_)) scaleStamp_ = ++changeClock_;
@@ -143,6 +167,10 @@ class Transform final : public Object {
   uint64_t positionStamp_ = 0;
   uint64_t rotationStamp_ = 0;
   uint64_t scaleStamp_ = 0;
+  // rotation() of a transform with a parent, kept: it is read far more often than it changes.
+  mutable Quat worldRotation_{};
+  mutable bool worldRotationStale_ = true;
+  mutable bool childKeptRotation_ = false;  // a child computed its kept rotation from this one
 };
 
 }  // namespace Tarvio::Engine

@@ -110,6 +110,7 @@ void World::DetachFromParent(GameObject& go) {
     t.detachPending_ = true;
     if (p->pendingRemovals_++ == 0) pendingDetachParents_.push_back(p);
     t.parent_ = nullptr;
+    t.ParentChanged();
     return;
   }
   auto& list = t.parent_ ? t.parent_->children_ : (go.template_ ? templateRoots_ : sceneRoots_);
@@ -117,6 +118,7 @@ void World::DetachFromParent(GameObject& go) {
   auto it = std::find(list.rbegin(), list.rend(), &t);
   if (it != list.rend()) list.erase(std::next(it).base());
   t.parent_ = nullptr;
+  t.ParentChanged();
 }
 
 void World::Reparent(Transform& child, Transform* newParent, bool worldPositionStays) {
@@ -148,9 +150,11 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
   if (newParent) {
     child.parent_ = newParent;
     newParent->children_.push_back(&child);
+    child.ParentChanged();
   } else {
     AttachRoot(go);
   }
+  ++activationEpoch_;  // answers kept while the move was under way are stale
   if (worldPositionStays) {
     child.position(pos);
     child.rotation(rot);
@@ -516,6 +520,7 @@ void World::DestroyObjectNow(GameObject& root) {
     }
     graveyardObjects_.push_back(go);
   }
+  ++activationEpoch_;  // objects the handlers added are marked destroyed only now
   walkScratch_.resize(base);
   CompactLists();
 }

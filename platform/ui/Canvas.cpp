@@ -117,10 +117,15 @@ Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners) {
 Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners,
                   const Camera::ScreenProjection* projection) {
   if (canvas.renderMode() != RenderMode::WorldSpace) return root;
-  const Transform& t = canvas.transform();
-  Vec3 world[4] = {
-      t.TransformPoint({root.x, root.y, 0}), t.TransformPoint({root.xMax(), root.y, 0}),
-      t.TransformPoint({root.xMax(), root.yMax(), 0}), t.TransformPoint({root.x, root.yMax(), 0})};
+  return WorldRootToScreen(canvas.transform().localToWorldMatrix(), root, corners, projection);
+}
+
+Rect WorldRootToScreen(const Mat4& toWorld, const Rect& root, Vec3* corners,
+                       const Camera::ScreenProjection* projection) {
+  Vec3 world[4] = {toWorld.MultiplyPoint({root.x, root.y, 0}),
+                   toWorld.MultiplyPoint({root.xMax(), root.y, 0}),
+                   toWorld.MultiplyPoint({root.xMax(), root.yMax(), 0}),
+                   toWorld.MultiplyPoint({root.x, root.yMax(), 0})};
   if (corners)
     for (int i = 0; i < 4; ++i) corners[i] = world[i];
   if (!projection) return {};

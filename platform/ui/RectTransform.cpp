@@ -31,14 +31,14 @@ void RectTransform::OnEnable() {
     if (s->enabled() && !selectable_) selectable_ = s;
   for (HorizontalLayoutGroup* l : go.GetComponents<HorizontalLayoutGroup>())
     if (l->enabled() && !layout_) layout_ = l;
-  UiSystem::Of(world()).rects_[&go] = this;
+  go.uiRect(this);
 }
 
 void RectTransform::OnDisable() {
   graphic_ = nullptr;
   selectable_ = nullptr;
   layout_ = nullptr;
-  UiSystem::Of(world()).ForgetRect(this);
+  if (gameObject().uiRect() == this) gameObject().uiRect(nullptr);
 }
 
 RectTransform* RectTransform::parentRect() const {

@@ -33,6 +33,9 @@ Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners = nullpt
 /// many rectangles of one canvas.
 Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners,
                   const Camera::ScreenProjection* projection);
+/// The world-space case with the canvas's local-to-world matrix taken beforehand.
+Rect WorldRootToScreen(const Mat4& canvasToWorld, const Rect& root, Vec3* corners,
+                       const Camera::ScreenProjection* projection);
 
 }  // namespace detail
 }  // namespace Tarvio::Engine

@@ -71,11 +71,19 @@ void UiSystem::Rebuild() {
   tints_.clear();
   stale_ = false;
   for (Canvas* c : sorted_) {
-    const Camera* cam =
-        c->renderMode() == RenderMode::WorldSpace ? c->projectingCamera() : nullptr;
-    hasProjection_ = cam != nullptr;
-    if (cam) projection_ = cam->screenProjection();
-    Walk(c->gameObject(), *c, detail::CanvasRootFrame(*c), true);
+    // What every element of one canvas shares is taken once: its placement in the world and
+    // the camera that projects it.
+    pass_.canvas = c;
+    pass_.worldSpace = c->renderMode() == RenderMode::WorldSpace;
+    pass_.projection = nullptr;
+    if (pass_.worldSpace) {
+      pass_.toWorld = c->transform().localToWorldMatrix();
+      if (const Camera* cam = c->projectingCamera()) {
+        projection_ = cam->screenProjection();
+        pass_.projection = &projection_;
+      }
+    }
+    Walk(c->gameObject(), detail::CanvasRootFrame(*c), true);
   }
 
   for (const TintSource& t : tints_) {
@@ -91,42 +99,37 @@ void UiSystem::Rebuild() {
   AddOptionRows();
 }
 
-void UiSystem::ForgetRect(RectTransform* rt) {
-  auto it = rects_.find(&rt->gameObject());
-  if (it != rects_.end() && it->second == rt) rects_.erase(it);
-}
-
-void UiSystem::Walk(GameObject& go, const Canvas& canvas, const detail::UiFrame& parent,
-                    bool root) {
+void UiSystem::Walk(GameObject& go, const detail::UiFrame& parent, bool root) {
   detail::UiFrame frame = parent;
-  auto found = rects_.find(&go);
-  const RectTransform* rt = found == rects_.end() ? nullptr : found->second;
+  const RectTransform* rt = go.uiRect();
   // Without a RectTransform an object is a plain group: its children use the parent's frame
   // and nothing of its own is drawn.
-  if (rt && !root) frame = detail::ChildFrame(parent, *rt, go.transform());
-  if (rt && rt->layout_) rt->layout_->ApplyLayoutIn(frame.size);
-  if (rt && rt->selectable_ && rt->selectable_->targetGraphic())
-    tints_.push_back({rt->selectable_, items_.size()});
-
-  const Graphic* g = rt ? rt->graphic_ : nullptr;
-  if (g) {
-    UiDrawItem item;
-    item.graphic = g;
-    item.canvas = &canvas;
-    Rect rootRect = detail::FrameRect(frame);
-    item.worldSpace = canvas.renderMode() == RenderMode::WorldSpace;
-    item.screenRect = detail::RootToScreen(canvas, rootRect, item.worldCorners,
-                                           hasProjection_ ? &projection_ : nullptr);
-    Color c = g->color();
-    c.a *= g->canvasAlpha();
-    item.color = c;
-    item.scale = item.worldSpace ? 1.0f : frame.scale.x;
-    if (g->raycastTarget() && item.screenRect.width > 0 && item.screenRect.height > 0)
-      targets_.push_back({item.screenRect, static_cast<uint32_t>(items_.size()), g->handle()});
-    items_.push_back(item);
+  if (rt) {
+    if (!root) frame = detail::ChildFrame(parent, *rt, go.transform());
+    if (rt->layout_) rt->layout_->ApplyLayoutIn(frame.size);
+    if (rt->selectable_ && rt->selectable_->targetGraphic())
+      tints_.push_back({rt->selectable_, items_.size()});
+    if (const Graphic* g = rt->graphic_) {
+      UiDrawItem item;
+      item.graphic = g;
+      item.canvas = pass_.canvas;
+      Rect rootRect = detail::FrameRect(frame);
+      item.worldSpace = pass_.worldSpace;
+      item.screenRect = pass_.worldSpace
+                            ? detail::WorldRootToScreen(pass_.toWorld, rootRect, item.worldCorners,
+                                                        pass_.projection)
+                            : rootRect;
+      Color c = g->color();
+      c.a *= g->canvasAlpha();
+      item.color = c;
+      item.scale = item.worldSpace ? 1.0f : frame.scale.x;
+      if (g->raycastTarget() && item.screenRect.width > 0 && item.screenRect.height > 0)
+        targets_.push_back({item.screenRect, static_cast<uint32_t>(items_.size()), g->handle()});
+      items_.push_back(item);
+    }
   }
   for (Transform* child : go.transform().children())
-    if (child->gameObject().activeSelf()) Walk(child->gameObject(), canvas, frame, false);
+    if (child->gameObject().activeSelf()) Walk(child->gameObject(), frame, false);
 }
 
 void UiSystem::AddOptionRows() {

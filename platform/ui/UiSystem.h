@@ -20,7 +20,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/camera/Camera.h"
@@ -101,17 +100,22 @@ class UiSystem final : public WorldSystem {
   void Focus(InputField* f);
   void Unfocus(InputField* f);
   void Opened(Dropdown* d);
-  void ForgetRect(RectTransform* rt);
 
   void DispatchPointer();
   void PointerDown(Vec2 p);
   void PointerMove(Vec2 p);
   void PointerUp(Vec2 p);
   bool DropdownTakes(Vec2 p);
-  void Walk(GameObject& go, const Canvas& canvas, const detail::UiFrame& parent, bool root);
-  // The projecting camera of the canvas being walked, taken once per canvas and rebuild.
+  void Walk(GameObject& go, const detail::UiFrame& parent, bool root);
+  // The canvas being walked, with what its elements share, taken once per canvas and rebuild.
+  struct CanvasPass {
+    const Canvas* canvas = nullptr;
+    bool worldSpace = false;
+    Mat4 toWorld;                                          // world-space: the canvas's placement
+    const Camera::ScreenProjection* projection = nullptr;  // world-space: its camera's, if any
+  };
+  CanvasPass pass_;
   Camera::ScreenProjection projection_;
-  bool hasProjection_ = false;
   void AddOptionRows();
 
   struct Target {
@@ -137,8 +141,6 @@ class UiSystem final : public WorldSystem {
     size_t firstItem;  // its target graphic is drawn at or after this item
   };
   std::vector<TintSource> tints_;
-  // The enabled RectTransform of each object, so the walk needs no component search.
-  std::unordered_map<const GameObject*, RectTransform*> rects_;
 };
 
 }  // namespace Tarvio::Engine
