@@ -197,5 +197,55 @@ TEST_F(TransformTest, ActiveInHierarchyNeedsEveryParentActive) {
   EXPECT_TRUE(tplChild->isTemplate());
 }
 
+// activeInHierarchy is kept between changes: moves and destruction must reach what was read.
+TEST_F(TransformTest, ActiveInHierarchyFollowsMovesAndDestruction) {
+  GameObject* off = world.CreateObject("off");
+  off->SetActive(false);
+  GameObject* a = world.CreateObject("a");
+  GameObject* b = world.CreateObject("b", &a->transform());
+  GameObject* c = world.CreateObject("c", &b->transform());
+  EXPECT_TRUE(c->activeInHierarchy());
+  b->transform().SetParent(&off->transform());
+  EXPECT_FALSE(c->activeInHierarchy());
+  b->transform().SetParent(nullptr);
+  EXPECT_TRUE(c->activeInHierarchy());
+  world.DestroyImmediate(b);
+  EXPECT_FALSE(c->activeInHierarchy());  // still readable until the frame ends
+  EXPECT_TRUE(a->activeInHierarchy());
+}
+
+// World rotations are kept between changes: every change above a kept one must reach it, in
+// whatever order the levels were read.
+TEST_F(TransformTest, KeptWorldRotationsFollowEveryChangeAbove) {
+  Transform& a = world.CreateObject("a")->transform();
+  Transform& b = world.CreateObject("b", &a)->transform();
+  Transform& c = world.CreateObject("c", &b)->transform();
+  Transform& d = world.CreateObject("d")->transform();
+  b.localEulerAngles({0, 30, 0});
+  c.localEulerAngles({20, 0, 0});
+  d.localEulerAngles({0, 0, 45});
+  auto expectC = [&](const Quat& above, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(Same(c.rotation(), above * c.localRotation()));
+  };
+  expectC(a.localRotation() * b.localRotation(), "first read");
+  a.localEulerAngles({0, 90, 0});
+  EXPECT_TRUE(Same(b.rotation(), a.localRotation() * b.localRotation()));  // b read, c not
+  a.localEulerAngles({0, 180, 0});
+  expectC(a.localRotation() * b.localRotation(), "grandparent turned twice");
+  b.SetParent(&d, false);
+  expectC(d.localRotation() * b.localRotation(), "parent moved under another");
+  a.rotation(Quat::Euler(10, 0, 0));  // no longer above c
+  expectC(d.localRotation() * b.localRotation(), "old grandparent turned");
+  c.SetParent(nullptr, false);
+  expectC(Quat::Identity(), "made a root");
+  c.SetParent(&b, false);
+  d.localEulerAngles({0, 0, -45});
+  expectC(d.localRotation() * b.localRotation(), "back under b, root turned");
+  GameObject* copy = world.Instantiate(b.gameObject(), &a);
+  Transform& cc = *copy->transform().GetChild(0);
+  EXPECT_TRUE(Same(cc.rotation(), a.localRotation() * b.localRotation() * c.localRotation()));
+}
+
 }  // namespace
 }  // namespace Tarvio::Engine

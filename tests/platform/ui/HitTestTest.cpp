@@ -222,6 +222,45 @@ TEST_F(HitTest, WorldSpaceCanvasIsHitThroughItsCamera) {
   EXPECT_EQ(clicks.size(), 2u);
 }
 
+// A health bar over a walking enemy: the canvas is placed once per rebuild from its parents, so
+// a parent moved or turned since must show in the next list, and an element whose RectTransform
+// was disabled leaves it until enabled again.
+TEST_F(HitTest, WorldSpaceElementsFollowTheirParentsAndTheirRectTransform) {
+  GameObject* camObject = world.CreateObject("Camera");
+  camObject->transform().position({0, 0, -10});
+  camObject->AddComponent<Camera>();
+  GameObject* enemy = world.CreateObject("Enemy");
+  GameObject* bar = world.CreateObject("Bar", &enemy->transform());
+  bar->AddComponent<RectTransform>()->sizeDelta({200, 100});
+  bar->transform().localScale({0.01f, 0.01f, 0.01f});
+  bar->AddComponent<Canvas>()->renderMode(RenderMode::WorldSpace);
+  Image* fill = MakeImage(*bar, "Fill", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}});
+
+  auto corners = [&] {
+    ui().Rebuild();
+    for (const UiDrawItem& item : ui().drawList())
+      if (item.graphic == fill) return std::vector<Vec3>(item.worldCorners, item.worldCorners + 4);
+    return std::vector<Vec3>{};
+  };
+  auto near = [](const std::vector<Vec3>& got, std::vector<Vec3> want) {
+    if (got.size() != want.size()) return false;
+    for (size_t i = 0; i < got.size(); ++i)
+      if ((got[i] - want[i]).Magnitude() > 1e-4f) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(corners(), {{-1, -0.5f, 0}, {1, -0.5f, 0}, {1, 0.5f, 0}, {-1, 0.5f, 0}}));
+  enemy->transform().position({3, 0, 0});
+  EXPECT_TRUE(near(corners(), {{2, -0.5f, 0}, {4, -0.5f, 0}, {4, 0.5f, 0}, {2, 0.5f, 0}}));
+  enemy->transform().localEulerAngles({0, 0, 90});  // turned a quarter about the view axis
+  EXPECT_TRUE(near(corners(), {{3.5f, -1, 0}, {3.5f, 1, 0}, {2.5f, 1, 0}, {2.5f, -1, 0}}));
+
+  auto* rt = fill->gameObject().GetComponent<RectTransform>();
+  rt->enabled(false);
+  EXPECT_TRUE(corners().empty());
+  rt->enabled(true);
+  EXPECT_EQ(corners().size(), 4u);
+}
+
 TEST_F(HitTest, NestingChangesBetweenFramesAreSeen) {
   // Whether a canvas is a root, and the size of a world-space one, follow the tree as it is
   // now: reparenting, a canvas added or destroyed above, a RectTransform added later.
