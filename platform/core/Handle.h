@@ -58,6 +58,16 @@ class SlotTable {
 
   size_t Capacity() const { return slots_.size(); }
 
+  /// Relinks the free slots lowest index first, so new handles fill the table from the front.
+  void SortFreeSlots() {
+    freeHead_ = kNoFree;
+    for (size_t i = slots_.size(); i-- > 1;)
+      if (slots_[i].ptr == nullptr) {
+        slots_[i].nextFree = freeHead_;
+        freeHead_ = static_cast<uint32_t>(i);
+      }
+  }
+
  private:
   static constexpr uint32_t kNoFree = UINT32_MAX;
   struct Slot {

@@ -1,5 +1,9 @@
 #include "platform/core/Object.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace Tarvio::Engine {
 
 namespace {
@@ -48,6 +52,18 @@ void Object::operator delete(void* ptr, std::size_t size) noexcept {
   }
   FreeBlock*& head = freeLists[ClassOf(size)];
   head = ::new (ptr) FreeBlock{head};
+}
+
+void Object::TidyFreeLists() {
+  std::vector<FreeBlock*> blocks;
+  for (FreeBlock*& head : freeLists) {
+    blocks.clear();
+    for (FreeBlock* b = head; b; b = b->next) blocks.push_back(b);
+    std::sort(blocks.begin(), blocks.end(), std::less<>());
+    head = nullptr;
+    for (size_t i = blocks.size(); i-- > 0;) head = ::new (blocks[i]) FreeBlock{head};
+  }
+  detail::objectTable.SortFreeSlots();
 }
 
 Object::Object() : handle_(detail::objectTable.Insert(this)) {}

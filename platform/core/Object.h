@@ -31,6 +31,11 @@ class Object {
   static void* operator new(std::size_t, void* where) noexcept { return where; }
   static void operator delete(void*, void*) noexcept {}
 
+  /// Puts the pooled blocks and the free handle slots back in address order, as a fresh process
+  /// has them: after a big scene is torn down they sit in the order it freed them, and the next
+  /// scene's objects would be strewn over all that memory. Only while no object is being made.
+  static void TidyFreeLists();
+
   HandleId handle() const { return handle_; }
   /// The live object behind a handle, or null once it was destroyed.
   static Object* Resolve(HandleId id);  // inline below: every Ref::Get goes through it
