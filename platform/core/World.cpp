@@ -400,13 +400,20 @@ void World::SendApplicationQuit() {
 void World::Destroy(GameObject* go, float delay) {
   if (!go || go->destroyed_) return;
   TARVIO_ASSERT(go->world_ == this, "Destroy: the object belongs to another world");
-  destroyQueue_.push_back({go->handle(), time_.time + std::max(0.0f, delay)});
+  QueueDestroy(go->handle(), time_.time + std::max(0.0f, delay));
 }
 
 void World::Destroy(Component* c, float delay) {
   if (!c || c->destroyed_) return;
   TARVIO_ASSERT(&c->world() == this, "Destroy: the component belongs to another world");
-  destroyQueue_.push_back({c->handle(), time_.time + std::max(0.0f, delay)});
+  QueueDestroy(c->handle(), time_.time + std::max(0.0f, delay));
+}
+
+// The queue is a heap, soonest first: thousands of numbers and effects waiting out their
+// lifetimes cost nothing in the frames before theirs end.
+void World::QueueDestroy(HandleId target, double dueTime) {
+  destroyQueue_.push_back({target, dueTime, destroySerial_++});
+  std::push_heap(destroyQueue_.begin(), destroyQueue_.end(), DestroyRequest::Later);
 }
 
 void World::DestroyImmediate(GameObject* go) {
@@ -437,12 +444,17 @@ void World::SettleRootsNow() const {
 }
 
 void World::RunDueDestroys() {
-  if (destroyQueue_.empty()) return;
-  // Requests made by OnDestroy handlers while this runs wait for their own due time.
+  if (destroyQueue_.empty() || destroyQueue_.front().dueTime > time_.time) return;
+  // Requests made by OnDestroy handlers while this runs wait for their own due time. Those due
+  // now go in the order they were made.
   std::vector<DestroyRequest> due;
-  std::vector<DestroyRequest> later;
-  for (auto& r : destroyQueue_) (r.dueTime <= time_.time ? due : later).push_back(r);
-  destroyQueue_ = std::move(later);
+  while (!destroyQueue_.empty() && destroyQueue_.front().dueTime <= time_.time) {
+    std::pop_heap(destroyQueue_.begin(), destroyQueue_.end(), DestroyRequest::Later);
+    due.push_back(destroyQueue_.back());
+    destroyQueue_.pop_back();
+  }
+  std::sort(due.begin(), due.end(),
+            [](const DestroyRequest& a, const DestroyRequest& b) { return a.serial < b.serial; });
   const bool outer = !deferDetach_;
   deferDetach_ = true;
   for (auto& r : due) {

@@ -210,8 +210,15 @@ class World {
   struct DestroyRequest {
     HandleId target;
     double dueTime;
+    uint64_t serial;  // order of the requests
+    // The heap's order: the later request sinks.
+    static bool Later(const DestroyRequest& a, const DestroyRequest& b) {
+      return a.dueTime != b.dueTime ? a.dueTime > b.dueTime : a.serial > b.serial;
+    }
   };
-  std::vector<DestroyRequest> destroyQueue_;
+  void QueueDestroy(HandleId target, double dueTime);
+  std::vector<DestroyRequest> destroyQueue_;  // a heap on DestroyRequest::Later
+  uint64_t destroySerial_ = 0;
   std::vector<GameObject*> graveyardObjects_;
   std::vector<std::pair<HandleId, Component*>> graveyardComponents_;  // owner handle, component
   std::vector<GameObject*> spareObjects_;

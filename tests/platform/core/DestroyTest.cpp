@@ -47,6 +47,27 @@ TEST_F(DestroyTest, DestroyWaitsForTheEndOfTheFrameOrItsDelay) {
   EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// Delays asked out of order: each object goes in the frame its delay ends, and those ending in
+// the same frame go in the order they were asked for.
+TEST_F(DestroyTest, DelayedDestroysGoWhenDueInTheOrderAsked) {
+  struct Ask {
+    const char* name;
+    float delay;
+  } asks[] = {{"c", 0.05f}, {"a", 0.01f}, {"d", 0.05f}, {"b", 0.01f}, {"e", 0.09f}, {"f", 0}};
+  for (const Ask& a : asks) AddRecorder(world.CreateObject(a.name), a.name);
+  for (const Ask& a : asks) world.Destroy(world.Find(a.name), a.delay);
+  std::vector<std::string> gone;
+  for (int frame = 0; frame < 6; ++frame) {
+    Take();
+    world.Step(0.02);
+    std::string names;
+    for (const std::string& e : log)
+      if (EndsWith(e, ".Destroy")) names += e.substr(0, e.find('.'));
+    gone.push_back(names);
+  }
+  EXPECT_EQ(gone, (std::vector<std::string>{"abf", "", "cd", "", "e", ""}));
+}
+
 TEST_F(DestroyTest, DestroyImmediateTakesTheWholeTreeAtOnce) {
   GameObject* root = world.CreateObject("root");
   GameObject* child = world.CreateObject("child", &root->transform());
