@@ -5,25 +5,19 @@
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "bench/GameHost.h"
 #include "kit/analytics/AnalyticsData.h"
 #include "kit/analytics/RequestManager.h"
-#include "kit/core/ADataManager.h"
-#include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPManager.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/prefs/PrefStore.h"
 
 namespace {
 
@@ -71,20 +65,12 @@ class HangingServer {
 void BM_KitFrame(benchmark::State& state) {
   const bool postInFlight = state.range(0) != 0;
   Engine::Log::SetStderrEnabled(false);
-  std::string pattern = (std::filesystem::temp_directory_path() / "tarvio-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    state.SkipWithError("no temp folder");
-    return;
-  }
-  const std::filesystem::path dir = pattern;
   {
-    auto prefs = Engine::PrefStore::Open(dir / Engine::PrefStore::kFileName);
-    Thornbell::ADataManager::Use(prefs.get());
     HangingServer server;
-    Engine::World world;
-    Engine::Audio::Open(world, Engine::AudioConfig{.nullBackend = true});
-    Thornbell::KPManager* hub = Thornbell::KPBootstrapper::ExecuteKPManager(world);
-    if (!hub) {
+    Bench::GameHost host("analytics-bench", {.scene = false});
+    Engine::World& world = host.world();
+    Thornbell::KPManager* hub = Thornbell::KPManager::instance();
+    if (!host.ok() || !hub) {
       state.SkipWithError("no hub");
       return;
     }
@@ -101,7 +87,6 @@ void BM_KitFrame(benchmark::State& state) {
         static_cast<double>(hub->requestManager()->postsInFlight());
   }
   Engine::Log::SetStderrEnabled(true);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_KitFrame)->Arg(0)->Arg(1)->ArgName("post_in_flight")->Unit(benchmark::kMicrosecond);
 
