@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/net/Http.h"
+#include "platform/net/PostOutbox.h"
 #include "platform/render/Renderer.h"
 
 namespace Tarvio::App {
@@ -65,6 +66,12 @@ void FinishPendingPosts(Engine::World& world, double maxSeconds) {
   if (size_t left = requests->postsInFlight(); left > 0)
     Engine::Log::Info("[Thornbell - Request] " + std::to_string(left) +
                       " session post still in flight at exit; it stays in the outbox");
+}
+
+std::unique_ptr<Engine::PostOutbox> TakeOutbox() {
+  KPManager* hub = KPManager::instance();
+  RequestManager* requests = hub ? hub->requestManager() : nullptr;
+  return requests ? requests->ReleaseOutbox() : nullptr;
 }
 
 }  // namespace Tarvio::App
