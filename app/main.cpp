@@ -163,6 +163,9 @@ int Run(const Options& opt) {
   World world(WorldConfig{opt.seed});
   Resources::Of(world).SetRoot(assets);
   Log::Info("Assets: " + assets.string());
+  // The hub's and the scene's files, and the templates they name, are parsed on workers.
+  Resources::Of(world).Prefetch({std::string(Tarvio::Thornbell::KPManager::kTemplatePath),
+                                 std::string(Tarvio::SceneLoader::kMainScene)});
   // Headless runs are for servers and CI: sound keeps its timing on OpenAL's null backend. The
   // device opens on a worker of its own.
   Audio::Open(world, AudioConfig{.nullBackend = opt.headless});
@@ -273,6 +276,8 @@ int Run(const Options& opt) {
       last = now;
       world.Step(std::min(std::max(dt, 1e-4), kLongestFrame));
     }
+    // The first frame loaded the level's map: content comes one file at a time from here on.
+    if (frame == 0) Resources::Of(world).EndPrefetch();
     if (checkFrame()) break;
     if (moment && moment->Reached(world.time().time)) break;
   }
