@@ -1,5 +1,6 @@
 #include "app/AppLifecycle.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -59,8 +60,11 @@ void FinishPendingPosts(Engine::World& world, double maxSeconds) {
   Engine::HttpClient& http = Engine::Http::Of(world);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
   http.Poll();
-  while (requests->postsInFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (auto now = std::chrono::steady_clock::now();
+       requests->postsInFlight() > 0 && now < deadline; now = std::chrono::steady_clock::now()) {
+    // Woken by the answer itself; the short cap keeps a post whose transfer is not in this
+    // client's hands yet (still starting) from waiting long.
+    http.Wait(std::min(std::chrono::duration<double>(deadline - now).count(), 0.01));
     http.Poll();
   }
   if (size_t left = requests->postsInFlight(); left > 0)

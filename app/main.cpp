@@ -163,9 +163,6 @@ int Run(const Options& opt) {
   World world(WorldConfig{opt.seed});
   Resources::Of(world).SetRoot(assets);
   Log::Info("Assets: " + assets.string());
-  // The hub's and the scene's files, and the templates they name, are parsed on workers.
-  Resources::Of(world).Prefetch({std::string(Tarvio::Thornbell::KPManager::kTemplatePath),
-                                 std::string(Tarvio::SceneLoader::kMainScene)});
   // Headless runs are for servers and CI: sound keeps its timing on OpenAL's null backend. The
   // device opens on a worker of its own.
   Audio::Open(world, AudioConfig{.nullBackend = opt.headless});
@@ -276,8 +273,6 @@ int Run(const Options& opt) {
       last = now;
       world.Step(std::min(std::max(dt, 1e-4), kLongestFrame));
     }
-    // The first frame loaded the level's map: content comes one file at a time from here on.
-    if (frame == 0) Resources::Of(world).EndPrefetch();
     if (checkFrame()) break;
     if (moment && moment->Reached(world.time().time)) break;
   }
@@ -291,12 +286,14 @@ int Run(const Options& opt) {
   world.SendApplicationQuit();
   // Nothing sounds from here on: the device closes on a worker while the program winds down.
   Audio::Of(world).CloseDeviceSoon();
-  // The session posted at the quit gets a moment to go out.
+  // The store's checkpoint and syncs run on a worker while the session posted at the quit
+  // gets a moment to go out (sets made meanwhile reach the disk when the store closes).
+  std::jthread saving([&prefs] { prefs->Save(); });
   Tarvio::App::FinishPendingPosts(world, 1.5);
   // The outbox is idle now; it closes on a worker (joined after the world is gone).
   if (auto outbox = Tarvio::App::TakeOutbox())
     closingOutbox = std::jthread([o = std::move(outbox)]() mutable { o.reset(); });
-  prefs->Save();
+  saving.join();
   Log::Info("Stopped after " + std::to_string(world.time().frameCount) + " frames");
   if (check && check->failed()) {
     std::fprintf(stderr, "%s\n", check->failure().c_str());

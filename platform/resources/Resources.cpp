@@ -1,11 +1,7 @@
 #include "platform/resources/Resources.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
 #include <fstream>
-#include <mutex>
-#include <thread>
 #include <unordered_set>
 #include <system_error>
 
@@ -111,10 +107,8 @@ class Resources::CallScope {
 
 Resources::Resources(World& world, fs::path root) : world_(world), root_(std::move(root)) {}
 
-// The world destroys its templates before its systems: only the workers to stop.
-Resources::~Resources() {
-  EndPrefetch();
-}
+// The world destroys its templates before its systems: nothing to release here.
+Resources::~Resources() = default;
 
 Resources& Resources::Of(World& world) {
   if (Resources* r = world.GetSystem<Resources>()) return *r;
@@ -122,7 +116,6 @@ Resources& Resources::Of(World& world) {
 }
 
 void Resources::SetRoot(fs::path root) {
-  EndPrefetch();  // its files are of the old folder
   UnloadAll();
   root_ = std::move(root);
 }
@@ -173,16 +166,8 @@ std::string Resources::PathProblem(std::string_view path, bool folder) {
 
 // ---- files ----------------------------------------------------------------------------------
 
-struct Resources::ParsedJson {
-  Outcome outcome = Outcome::Missing;
-  std::optional<Json> json;
-  std::vector<std::string> errors;
-};
-
-std::optional<std::string> Resources::ReadWholeFile(const std::string& label, const fs::path& file,
-                                                    const ResourceLimits& limits,
-                                                    Outcome& outcome,
-                                                    std::vector<std::string>& errors) {
+std::optional<std::string> Resources::ReadFile(const std::string& label, const fs::path& file,
+                                               Outcome& outcome) {
   std::error_code ec;
   fs::file_status st = fs::status(file, ec);
   if (st.type() == fs::file_type::not_found) {
@@ -191,7 +176,7 @@ std::optional<std::string> Resources::ReadWholeFile(const std::string& label, co
   }
   if (ec) {
     outcome = Outcome::Failed;
-    errors.push_back(label + ": cannot be read: " + ec.message());
+    Fail(label + ": cannot be read: " + ec.message());
     return std::nullopt;
   }
   if (!fs::is_regular_file(st)) {
@@ -201,29 +186,21 @@ std::optional<std::string> Resources::ReadWholeFile(const std::string& label, co
   outcome = Outcome::Failed;
   uintmax_t size = fs::file_size(file, ec);
   if (ec) {
-    errors.push_back(label + ": cannot be read: " + ec.message());
+    Fail(label + ": cannot be read: " + ec.message());
     return std::nullopt;
   }
-  if (size > limits.maxFileBytes) {
-    errors.push_back(label + ": the file is " + std::to_string(size) +
-                     " bytes, over the limit of " + std::to_string(limits.maxFileBytes));
+  if (size > limits_.maxFileBytes) {
+    Fail(label + ": the file is " + std::to_string(size) + " bytes, over the limit of " +
+         std::to_string(limits_.maxFileBytes));
     return std::nullopt;
   }
   std::ifstream in(file, std::ios::binary);
   std::string bytes(static_cast<size_t>(size), '\0');
   if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
-    errors.push_back(label + ": cannot be read");
+    Fail(label + ": cannot be read");
     return std::nullopt;
   }
   outcome = Outcome::Found;
-  return bytes;
-}
-
-std::optional<std::string> Resources::ReadFile(const std::string& label, const fs::path& file,
-                                               Outcome& outcome) {
-  std::vector<std::string> errors;
-  auto bytes = ReadWholeFile(label, file, limits_, outcome, errors);
-  for (std::string& e : errors) Fail(std::move(e));
   return bytes;
 }
 
@@ -233,17 +210,14 @@ std::optional<std::string> Resources::ReadTextFile(const std::string& path, Outc
   return text;
 }
 
-Resources::ParsedJson Resources::ParseJsonFile(const fs::path& root, const std::string& path,
-                                               const ResourceLimits& limits) {
-  ParsedJson out;
+std::optional<Json> Resources::ReadJsonFile(const std::string& path, Outcome& outcome) {
   const std::string label = path + ".json";
-  auto text = ReadWholeFile(label, root / label, limits, out.outcome, out.errors);
-  if (!text) return out;
-  out.outcome = Outcome::Failed;
-  if (!WithinDepth(*text, limits.maxJsonDepth)) {
-    out.errors.push_back(label + ": nested deeper than " + std::to_string(limits.maxJsonDepth) +
-                         " levels");
-    return out;
+  auto text = ReadFile(label, root_ / label, outcome);
+  if (!text) return std::nullopt;
+  outcome = Outcome::Failed;
+  if (!WithinDepth(*text, limits_.maxJsonDepth)) {
+    Fail(label + ": nested deeper than " + std::to_string(limits_.maxJsonDepth) + " levels");
+    return std::nullopt;
   }
   // The parser keeps the last of two equal keys; in content that is a mistake to report.
   Json json;
@@ -251,159 +225,19 @@ Resources::ParsedJson Resources::ParseJsonFile(const fs::path& root, const std::
   try {
     Json::sax_parse(*text, &sax);
     if (!sax.duplicate().empty()) {
-      out.errors.push_back(label + ": the key " + Quoted(sax.duplicate()) +
-                           " appears twice in one object");
-      return out;
+      Fail(label + ": the key " + Quoted(sax.duplicate()) + " appears twice in one object");
+      return std::nullopt;
     }
-    out.outcome = Outcome::Found;
-    out.json = std::move(json);
+    outcome = Outcome::Found;
+    return json;
   } catch (const Json::exception& e) {
     // "[json.exception.parse_error.101] parse error at line 3, ..." without the bracketed id.
     std::string what = e.what();
     if (size_t close = what.find("] "); what.starts_with("[json.exception") && close != what.npos)
       what.erase(0, close + 2);
-    out.errors.push_back(label + ": " + what);
+    Fail(label + ": " + what);
+    return std::nullopt;
   }
-  return out;
-}
-
-// ---- parsing ahead --------------------------------------------------------------------------
-
-namespace {
-
-// The resource paths a parsed file names: nested templates ("prefab"), template references
-// ({"template": ...}) and any other string shaped like a path ("Animators/Monster"). A guess
-// that names no file costs the worker one lookup.
-void CollectPaths(const Json& j, std::vector<std::string>& out) {
-  if (j.is_object()) {
-    for (const auto& [key, value] : j.items()) CollectPaths(value, out);
-  } else if (j.is_array()) {
-    for (const Json& v : j) CollectPaths(v, out);
-  } else if (j.is_string()) {
-    const std::string& s = j.get_ref<const std::string&>();
-    if (s.size() > 2 && s.size() < 200 && s.find('/') != std::string::npos &&
-        s.find_first_of(" .\\:") == std::string::npos && s.front() != '/' && s.back() != '/')
-      out.push_back(s);
-  }
-}
-
-}  // namespace
-
-class Resources::Prefetcher {
- public:
-  Prefetcher(fs::path root, ResourceLimits limits, int workers)
-      : root_(std::move(root)), limits_(limits) {
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
-  }
-  ~Prefetcher() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-
-  void Add(const std::vector<std::string>& paths) {
-    {
-      std::lock_guard lock(mutex_);
-      // In front, in their order: the loader goes depth first, so what a file names is needed
-      // before the rest of what was queued earlier.
-      for (auto it = paths.rbegin(); it != paths.rend(); ++it) AddLocked(*it);
-    }
-    wake_.notify_all();
-  }
-
-  /// The parse of `path` when a worker has it (waiting for one in hand); otherwise none, and
-  /// the caller reads the file itself (no worker will from now on).
-  std::optional<ParsedJson> Take(const std::string& path) {
-    std::unique_lock lock(mutex_);
-    auto it = entries_.find(path);
-    if (it == entries_.end()) {
-      entries_[path].state = State::Taken;
-      return std::nullopt;
-    }
-    Entry& e = it->second;
-    if (e.state == State::Queued || e.state == State::Taken) {
-      e.state = State::Taken;
-      return std::nullopt;
-    }
-    done_.wait(lock, [&] { return e.state == State::Done; });
-    e.state = State::Taken;
-    return std::move(e.parsed);
-  }
-
- private:
-  enum class State { Queued, Parsing, Done, Taken };
-  struct Entry {
-    State state = State::Queued;
-    ParsedJson parsed;
-  };
-
-  void AddLocked(const std::string& path) {
-    if (!PathProblem(path, false).empty()) return;
-    if (!entries_.try_emplace(path).second) return;  // known already
-    queue_.push_front(path);
-  }
-
-  void Work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
-      std::string path = std::move(queue_.front());
-      queue_.pop_front();
-      Entry& e = entries_[path];  // node-based: stays put while unlocked
-      if (e.state != State::Queued) continue;
-      e.state = State::Parsing;
-      lock.unlock();
-      ParsedJson parsed = ParseJsonFile(root_, path, limits_);
-      std::vector<std::string> named;
-      if (parsed.json) CollectPaths(*parsed.json, named);
-      lock.lock();
-      e.parsed = std::move(parsed);
-      e.state = State::Done;
-      for (auto it = named.rbegin(); it != named.rend(); ++it) AddLocked(*it);
-      done_.notify_all();
-      if (!queue_.empty()) wake_.notify_all();
-    }
-  }
-
-  const fs::path root_;
-  const ResourceLimits limits_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
-  std::map<std::string, Entry, std::less<>> entries_;
-  std::deque<std::string> queue_;
-  bool stop_ = false;
-  std::vector<std::thread> threads_;
-};
-
-void Resources::Prefetch(const std::vector<std::string>& paths, int workers) {
-  if (!prefetch_) prefetch_ = std::make_unique<Prefetcher>(root_, limits_, std::max(1, workers));
-  prefetch_->Add(paths);
-}
-
-void Resources::EndPrefetch() {
-  prefetch_.reset();
-}
-
-std::optional<Json> Resources::ReadJsonFile(const std::string& path, Outcome& outcome) {
-  std::optional<ParsedJson> parsed;
-  if (prefetch_) parsed = prefetch_->Take(path);
-  if (!parsed) {
-    parsed = ParseJsonFile(root_, path, limits_);
-    if (prefetch_ && parsed->json) {
-      // What this file names can be parsed meanwhile.
-      std::vector<std::string> named;
-      CollectPaths(*parsed->json, named);
-      prefetch_->Add(named);
-    }
-  }
-  for (std::string& e : parsed->errors) Fail(std::move(e));
-  outcome = parsed->outcome;
-  return std::move(parsed->json);
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {

@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,15 +103,6 @@ class Resources final : public WorldSystem {
   /// Destroys every template loaded from a file; the next load reads the files again.
   void UnloadAll();
 
-  /// Starts reading and parsing the JSON files of `paths` on `workers` threads, and after them
-  /// the templates and other JSON resources each names, so that loads on this thread find them
-  /// parsed (or wait for the one in hand). Errors are reported by the load that uses the file, as
-  /// if it had read it. The workers start on the first call: make it before anything in the
-  /// process maps libraries (no thread starts while the loader works).
-  void Prefetch(const std::vector<std::string>& paths, int workers = 3);
-  /// Stops the workers; what they parsed and nobody took is dropped.
-  void EndPrefetch();
-
   /// The error lines of the most recent call (empty when it had none).
   const std::vector<std::string>& errors() const { return errors_; }
   /// errors() joined by newlines.
@@ -134,15 +124,6 @@ class Resources final : public WorldSystem {
   static std::string PathProblem(std::string_view path, bool folder);
   /// True (with the problem logged as this call's error) when `path` is refused.
   bool RefusedPath(std::string_view path, bool folder);
-  struct ParsedJson;
-  class Prefetcher;
-  /// Reads and parses <root>/<path>.json, keeping its errors; touches no state (any thread).
-  static ParsedJson ParseJsonFile(const std::filesystem::path& root, const std::string& path,
-                                  const ResourceLimits& limits);
-  static std::optional<std::string> ReadWholeFile(const std::string& label,
-                                                  const std::filesystem::path& file,
-                                                  const ResourceLimits& limits, Outcome& outcome,
-                                                  std::vector<std::string>& errors);
   std::optional<std::string> ReadFile(const std::string& label, const std::filesystem::path& file,
                                       Outcome& outcome);
   std::optional<Json> ReadJsonFile(const std::string& path, Outcome& outcome);
@@ -174,7 +155,6 @@ class Resources final : public WorldSystem {
   int callDepth_ = 0;
   int unitDepth_ = 0;
   bool quiet_ = false;  // errors are kept, not logged
-  std::unique_ptr<Prefetcher> prefetch_;
 };
 
 }  // namespace Tarvio::Engine

@@ -536,52 +536,6 @@ TEST_F(ResourcesTest, NestedTemplateCopiesTakeOverridesAndKeepTheirInsides) {
   EXPECT_EQ(scratch.LoadTemplate("Enemy")->transform().localPosition(), Vec3(9, 9, 9));
 }
 
-TEST_F(ResourcesTest, FilesParsedAheadLoadAndFailAsFilesReadInTurn) {
-  ScratchAssets assets;
-  assets.Write("Spell.json", R"({"components": [{"type": "ResMarker", "id": 7}]})");
-  assets.Write("Enemy.json", R"({"components": [{"type": "ResProbe", "count": 3,
-    "spawn": {"template": "Spell"}}]})");
-  assets.Write("Map.json", R"({"children": [{"prefab": "Enemy", "name": "First"},
-    {"prefab": "Enemy", "name": "Second"}]})");
-  assets.Write("Broken.json", R"({"children": [{"prefab": "Bad"}]})");
-  assets.Write("Bad.json", R"({"name": "A", "name": "B"})");
-  // The same loads, once read in turn and once with everything they name parsed on workers.
-  struct Outcome {
-    std::vector<std::string> lines;
-    int count = -1;
-    int spellId = -1;
-  };
-  auto load = [&](bool ahead) {
-    World w;
-    Resources r(w, assets.dir());
-    if (ahead) r.Prefetch({"Map", "Broken"}, 2);
-    Outcome out;
-    LogCapture logs;
-    EXPECT_EQ(r.LoadTemplate("Broken"), nullptr);
-    for (const auto& line : logs.lines()) out.lines.push_back(line.text);
-    GameObject* map = r.LoadTemplate("Map");
-    EXPECT_NE(map, nullptr) << r.lastError();
-    if (map && map->transform().childCount() == 2) {
-      auto* probe = map->transform().GetChild(1)->gameObject().GetComponent<ResProbe>();
-      out.count = probe ? probe->count : -2;
-      out.spellId = probe && probe->spawn ? probe->spawn->GetComponent<ResMarker>()->id : -2;
-    }
-    r.EndPrefetch();
-    // Read again after the workers stopped: from the file, as before.
-    r.UnloadAll();
-    EXPECT_NE(r.LoadTemplate("Map"), nullptr);
-    return out;
-  };
-  Outcome inTurn = load(false);
-  Outcome ahead = load(true);
-  ASSERT_FALSE(inTurn.lines.empty());
-  EXPECT_EQ(ahead.lines, inTurn.lines);
-  EXPECT_EQ(ahead.count, 3);
-  EXPECT_EQ(ahead.spellId, 7);
-  EXPECT_EQ(inTurn.count, 3);
-  EXPECT_EQ(inTurn.spellId, 7);
-}
-
 TEST_F(ResourcesTest, PreloadingKeepsQuietAndLeavesFailuresToTheLoad) {
   ScratchAssets assets;
   assets.Write("Good.json", R"({"components": [{"type": "ResMarker", "id": 1}]})");
