@@ -142,14 +142,7 @@ int Run(const Options& opt) {
     std::unique_ptr<PostOutbox> outbox;
   };
   const fs::path prefsFile = dataDir / PrefStore::kFileName;
-  std::future<OpenedFiles> opening = std::async(std::launch::async, [prefsFile] {
-    OpenedFiles files;
-    files.prefs = PrefStore::Open(prefsFile, &files.error);
-    std::string ignored;  // the hub opens it again, and logs why, should this fail
-    if (files.prefs)
-      files.outbox = PostOutbox::Open(prefsFile.parent_path() / PostOutbox::kFileName, &ignored);
-    return files;
-  });
+  std::future<OpenedFiles> opening;
   // Joins the worker on every way out, so nothing outlives the folder it writes to.
   struct JoinOnExit {
     std::future<OpenedFiles>& f;
@@ -164,8 +157,17 @@ int Run(const Options& opt) {
   Resources::Of(world).SetRoot(assets);
   Log::Info("Assets: " + assets.string());
   // Headless runs are for servers and CI: sound keeps its timing on OpenAL's null backend. The
-  // device opens on a worker of its own.
+  // device opens on a worker of its own. First of the workers: choosing OpenAL's backend sets an
+  // environment variable, which no other thread may be reading meanwhile.
   Audio::Open(world, AudioConfig{.nullBackend = opt.headless});
+  opening = std::async(std::launch::async, [prefsFile] {
+    OpenedFiles files;
+    files.prefs = PrefStore::Open(prefsFile, &files.error);
+    std::string ignored;  // the hub opens it again, and logs why, should this fail
+    if (files.prefs)
+      files.outbox = PostOutbox::Open(prefsFile.parent_path() / PostOutbox::kFileName, &ignored);
+    return files;
+  });
   // The libraries of the window and of HTTP load on worker threads while the content loads:
   // every run posts its session at the latest when it quits, and a window opens after the scene.
   // Last of the workers: while the loader maps a library, no other thread can be started.
