@@ -55,6 +55,7 @@ struct SolidWorld::Impl {
     bool inWorld = false;
     bool hasParams = false;
     bool hasShape = false;
+    bool parked = false;
     SolidParams params;
     uint32_t group = 1, mask = ~0u;
     std::unique_ptr<btCompoundShape> compound;
@@ -101,7 +102,7 @@ struct SolidWorld::Impl {
     --linked;
   }
   void Link(Solid& s) {
-    if (s.inWorld || !s.hasParams) return;
+    if (s.inWorld || !s.hasParams || s.parked) return;
     if (linked >= kMaxSolids - 1) {
       if (!warnedFull)
         Log::Error(
@@ -239,6 +240,17 @@ void SolidWorld::SetFilter(int id, uint32_t group, uint32_t mask) {
   s.group = group;
   s.mask = mask;
   if (wasIn) m.Link(s);
+}
+
+void SolidWorld::SetParked(int id, bool parked) {
+  Impl& m = *impl_;
+  Impl::Solid& s = m.At(id);
+  if (s.parked == parked) return;
+  s.parked = parked;
+  if (parked)
+    m.Unlink(s);
+  else
+    m.Link(s);
 }
 
 void SolidWorld::SetPose(int id, Vec3 position, const Quat& rotation, bool teleport) {
