@@ -47,6 +47,16 @@ std::unique_ptr<btCollisionShape> MakeShape(const SolidPart& p) {
   return nullptr;
 }
 
+// Bullet's pools hold 4,096 contact manifolds and 4,096 collision algorithms by default, 4.4 MB
+// touched at start. Only pairs with a dynamic body get either, and a level has a handful (under
+// ten manifolds in play); past these sizes Bullet takes more from the heap.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 128;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 }  // namespace
 
 struct SolidWorld::Impl {
@@ -63,7 +73,7 @@ struct SolidWorld::Impl {
     std::unique_ptr<btRigidBody> body;
   };
 
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   // Only pairs with a dynamic solid can matter (statics and kinematics never push each other),
   // so the broadphase searches from the few dynamic solids only; the crowd of kinematic ones
