@@ -311,8 +311,8 @@ void Physics::MoveKinematicWithoutSimulation() {
 }
 
 void Physics::PartsOf(const BodySlot& b, Vec3 position, const Quat& rotation,
-                      std::vector<SolidPart>& out, uint32_t& group, uint32_t& mask,
-                      bool& nested, float& reach) const {
+                      std::vector<SolidPart>& out, uint32_t& group, uint32_t& mask, bool& nested,
+                      float& reach) const {
   out.clear();
   group = 0;
   mask = 0;
@@ -430,7 +430,8 @@ void Physics::SyncBody(int slot, float dt) {
   if (dynamic) {
     // How far it may get in the step: its own speed, what the pushes and gravity add, and a
     // metre for Bullet's margins and what the solver adds on the way.
-    float speed = rb.velocity_.Magnitude() + (rb.force_.Magnitude() / rb.mass_ + gravity_.Magnitude()) * dt;
+    float speed =
+        rb.velocity_.Magnitude() + (rb.force_.Magnitude() / rb.mass_ + gravity_.Magnitude()) * dt;
     reaches_.push_back({p, b.reach + speed * dt + 1.0f});
     dynamicGroups_ |= b.group;
     dynamicMasks_ |= b.mask;
@@ -855,16 +856,26 @@ int Physics::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& ou
   for (int l = 0; l < kLayerCount; ++l) {
     if (!(usedLayers_ & Bit(l)) || !(layerMask & Bit(l))) continue;
     for (const List& list : layers_[l].lists) {
-      const std::vector<Entry>& v = list.entries;
-      float from = box.min.x - list.maxWidth;
-      auto it = std::lower_bound(v.begin(), v.end(), from,
-                                 [](const Entry& e, float x) { return e.minX < x; });
       // A listed entry holds its slot's bounds as of the last build: most are ruled out here,
       // without a look at the slot.
-      for (; it != v.end() && it->minX <= box.max.x; ++it)
-        if (it->maxX >= box.min.x && it->maxY >= box.min.y && it->minY <= box.max.y &&
-            it->maxZ >= box.min.z && it->minZ <= box.max.z && it->maxX - it->minX <= kLargeWidth)
-          consider(it->slot);
+      auto scan = [&](const Entry* begin, const Entry* end) {
+        const float from = box.min.x - list.maxWidth;
+        const Entry* it =
+            std::lower_bound(begin, end, from, [](const Entry& e, float x) { return e.minX < x; });
+        for (; it != end && it->minX <= box.max.x; ++it)
+          if (it->maxX >= box.min.x && it->maxY >= box.min.y && it->minY <= box.max.y &&
+              it->maxZ >= box.min.z && it->minZ <= box.max.z && it->maxX - it->minX <= kLargeWidth)
+            consider(it->slot);
+      };
+      if (!list.stripesStale && stripeCount_ > 0 && !list.striped.items.empty()) {
+        // The stripes of the last step still match the entries: only those the sphere's z
+        // range touches are looked at. An entry in several of them is found once per stripe.
+        const Entry* items = list.striped.items.data();
+        for (int st = StripeOf(box.min.z), last = StripeOf(box.max.z); st <= last; ++st)
+          scan(items + list.striped.start[st], items + list.striped.start[st + 1]);
+      } else {
+        scan(list.entries.data(), list.entries.data() + list.entries.size());
+      }
       for (uint32_t slot : list.large) consider(slot);
     }
   }
