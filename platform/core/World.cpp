@@ -29,10 +29,13 @@ World::Scope::~Scope() {
   tCurrent = previous_;
 }
 
+void WarmUpInstantiate();  // Instantiate.cpp
+
 World::World(WorldConfig config) : random_(config.seed), routines_(time_) {
   // A world made after others were torn down lays its objects out as densely as the first.
   if (LiveWorlds().empty()) Object::TidyFreeLists();
   LiveWorlds().push_back(this);
+  WarmUpInstantiate();
 }
 
 World::~World() {
