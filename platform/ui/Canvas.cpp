@@ -117,15 +117,18 @@ Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners) {
 Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners,
                   const Camera::ScreenProjection* projection) {
   if (canvas.renderMode() != RenderMode::WorldSpace) return root;
-  return WorldRootToScreen(canvas.transform().localToWorldMatrix(), root, corners, projection);
+  return WorldRootToScreen(CanvasPlane::Of(canvas.transform()), root, corners, projection);
 }
 
-Rect WorldRootToScreen(const Mat4& toWorld, const Rect& root, Vec3* corners,
+CanvasPlane CanvasPlane::Of(const Transform& t) {
+  Vec3 o = t.TransformPoint({0, 0, 0});
+  return {o, t.TransformPoint({1, 0, 0}) - o, t.TransformPoint({0, 1, 0}) - o};
+}
+
+Rect WorldRootToScreen(const CanvasPlane& plane, const Rect& root, Vec3* corners,
                        const Camera::ScreenProjection* projection) {
-  Vec3 world[4] = {toWorld.MultiplyPoint({root.x, root.y, 0}),
-                   toWorld.MultiplyPoint({root.xMax(), root.y, 0}),
-                   toWorld.MultiplyPoint({root.xMax(), root.yMax(), 0}),
-                   toWorld.MultiplyPoint({root.x, root.yMax(), 0})};
+  Vec3 world[4] = {plane.At(root.x, root.y), plane.At(root.xMax(), root.y),
+                   plane.At(root.xMax(), root.yMax()), plane.At(root.x, root.yMax())};
   if (corners)
     for (int i = 0; i < 4; ++i) corners[i] = world[i];
   if (!projection) return {};

@@ -33,8 +33,15 @@ Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners = nullpt
 /// many rectangles of one canvas.
 Rect RootToScreen(const Canvas& canvas, const Rect& root, Vec3* corners,
                   const Camera::ScreenProjection* projection);
-/// The world-space case with the canvas's local-to-world matrix taken beforehand.
-Rect WorldRootToScreen(const Mat4& canvasToWorld, const Rect& root, Vec3* corners,
+/// Where a world-space canvas's plane lies: canvas point (x, y) is at origin + x·axisX + y·axisY
+/// in the world. Three points through the transform's parents instead of eight per element.
+struct CanvasPlane {
+  Vec3 origin, axisX, axisY;
+  static CanvasPlane Of(const Transform& canvasTransform);
+  Vec3 At(float x, float y) const { return origin + axisX * x + axisY * y; }
+};
+/// The world-space case with the canvas's plane taken beforehand.
+Rect WorldRootToScreen(const CanvasPlane& plane, const Rect& root, Vec3* corners,
                        const Camera::ScreenProjection* projection);
 
 }  // namespace detail

@@ -70,16 +70,20 @@ void UiSystem::Rebuild() {
   targets_.clear();
   tints_.clear();
   stale_ = false;
+  const Camera* projected = nullptr;  // whose projection_ holds, for this rebuild
   for (Canvas* c : sorted_) {
     // What every element of one canvas shares is taken once: its placement in the world and
-    // the camera that projects it.
+    // the camera that projects it (the same for a crowd of world-space canvases).
     pass_.canvas = c;
     pass_.worldSpace = c->renderMode() == RenderMode::WorldSpace;
     pass_.projection = nullptr;
     if (pass_.worldSpace) {
-      pass_.toWorld = c->transform().localToWorldMatrix();
+      pass_.plane = detail::CanvasPlane::Of(c->transform());
       if (const Camera* cam = c->projectingCamera()) {
-        projection_ = cam->screenProjection();
+        if (cam != projected) {
+          projection_ = cam->screenProjection();
+          projected = cam;
+        }
         pass_.projection = &projection_;
       }
     }
@@ -116,7 +120,7 @@ void UiSystem::Walk(GameObject& go, const detail::UiFrame& parent, bool root) {
       Rect rootRect = detail::FrameRect(frame);
       item.worldSpace = pass_.worldSpace;
       item.screenRect = pass_.worldSpace
-                            ? detail::WorldRootToScreen(pass_.toWorld, rootRect, item.worldCorners,
+                            ? detail::WorldRootToScreen(pass_.plane, rootRect, item.worldCorners,
                                                         pass_.projection)
                             : rootRect;
       Color c = g->color();

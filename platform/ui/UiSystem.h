@@ -28,12 +28,9 @@
 #include "platform/core/WorldSystem.h"
 #include "platform/math/Math.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiLayout.h"
 
 namespace Tarvio::Engine {
-
-namespace detail {
-struct UiFrame;
-}
 
 class Canvas;
 class Dropdown;
@@ -111,7 +108,7 @@ class UiSystem final : public WorldSystem {
   struct CanvasPass {
     const Canvas* canvas = nullptr;
     bool worldSpace = false;
-    Mat4 toWorld;                                          // world-space: the canvas's placement
+    detail::CanvasPlane plane;                             // world-space: where the canvas lies
     const Camera::ScreenProjection* projection = nullptr;  // world-space: its camera's, if any
   };
   CanvasPass pass_;
