@@ -117,7 +117,7 @@ int Run(const Options& opt) {
   // The libraries of the window and of HTTP load on worker threads while the content loads:
   // every run posts its session at the latest when it quits, and a window opens after the scene.
   HttpClient::Preload();
-  if (!opt.headless || !opt.screenshot.empty()) Window::Preload();
+  if (!opt.headless || !opt.screenshot.empty()) Window::Preload(opt.headless);
   fs::path dataDir = opt.dataDir.empty() ? PrefStore::DefaultDataDir() : fs::path(opt.dataDir);
   std::error_code ec;
   fs::create_directories(dataDir, ec);
