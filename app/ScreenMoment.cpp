@@ -2,7 +2,9 @@
 
 #include "game/core/Game.h"
 #include "game/core/MenuGame.h"
+#include "platform/camera/CameraBrain.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 
 namespace Tarvio::App {
 
@@ -32,8 +34,15 @@ bool ScreenMoment::Showing() const {
   return false;
 }
 
+// A screen is entered with a camera cut or blend (Home to play turns the camera about); a picture
+// taken halfway shows the field from the side.
+bool ScreenMoment::CameraBlending() const {
+  const auto* brain = world_.FindObjectOfType<Engine::CameraBrain>();
+  return brain && brain->IsBlending();
+}
+
 bool ScreenMoment::Reached(double now) {
-  if (!Showing()) {
+  if (!Showing() || CameraBlending()) {
     since_ = -1;
     return false;
   }

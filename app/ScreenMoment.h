@@ -1,10 +1,14 @@
 #pragma once
 // A named moment of play ("home", "play", "boss", "win", "lose"): whether the game has been on
-// that screen long enough to have settled, for a screenshot of it.
+// that screen long enough to have settled, camera included, for a screenshot of it.
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace Tarvio::Engine {
+class World;
+}
 
 namespace Tarvio::App {
 
@@ -12,13 +16,16 @@ class ScreenMoment {
  public:
   static const std::vector<std::string>& Names();
 
-  explicit ScreenMoment(std::string name) : name_(std::move(name)) {}
+  ScreenMoment(std::string name, const Engine::World& world)
+      : name_(std::move(name)), world_(world) {}
   /// Call once a frame with the game time; true from the frame the moment has lasted long enough.
   bool Reached(double now);
 
  private:
   bool Showing() const;
+  bool CameraBlending() const;
   std::string name_;
+  const Engine::World& world_;
   double since_ = -1;
 };
 

@@ -198,7 +198,7 @@ int Run(const Options& opt) {
   if (opt.autoplay) bot.emplace(world, opt.bot);
   // --screenshot-when: stop (and take the screenshot) once that screen has settled.
   std::optional<Tarvio::App::ScreenMoment> moment;
-  if (!opt.screenshotWhen.empty()) moment.emplace(opt.screenshotWhen);
+  if (!opt.screenshotWhen.empty()) moment.emplace(opt.screenshotWhen, world);
   std::optional<Tarvio::App::PlayCheck> check;
   if (opt.check) check.emplace(world);
   auto checkFrame = [&] {

@@ -1,29 +1,19 @@
 // What ads cost. A headless frame of the real game on the home screen, without an ad SDK and with
-// the ad simulator serving the shipped configuration (banner shown, an interstitial loading):
+// the ad simulator serving the shipped configuration (banner shown, an interstitial ready):
 // compare the medians of BM_HomeFrame/0 and BM_HomeFrame/1. Then the whole program: a 10-level
 // autoplay with ads on, whose "x_real_time" counter says how many times faster than real time it
 // ran (game frames / 60 over wall seconds).
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <regex>
 #include <string>
 
+#include "bench/GameHost.h"
 #include "game/core/Game.h"
-#include "game/core/SceneLoader.h"
 #include "kit/ads/AdsManager.h"
-#include "kit/core/ADataManager.h"
-#include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPManager.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/prefs/PrefStore.h"
 #include "platform/sdk/SdkServices.h"
 #include "platform/sdk/ads/AdMediationSimulator.h"
 
@@ -34,48 +24,40 @@ using namespace Tarvio;
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// The home screen of the program's world, with or without the ad simulator.
 class HomeHost {
  public:
-  explicit HomeHost(bool ads) {
-    static int serial = 0;
-    dir_ = fs::temp_directory_path() /
-           ("tarvio-ads-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    fs::create_directories(dir_);
-    store_ = Engine::PrefStore::Open(dir_ / "prefs.sqlite");
-    world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
-    Thornbell::ADataManager::Use(store_.get());
-    Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});
-    if (ads) {
-      Engine::AdSimulatorConfig config;
-      // Loads that never finish within the run: an interstitial is always loading.
-      config.loadDelayMinSeconds = config.loadDelayMaxSeconds = 1e9f;
-      config.failureRate = 0;
-      config.initDelaySeconds = 0;
-      sim_ = &Engine::SdkServices::Of(*world_).Install<Engine::AdMediationSimulator>(config);
-      Thornbell::KPManager::InstallSdks({.analytics = nullptr, .attribution = {}, .ads = sim_});
-    }
-    ok_ = Thornbell::KPBootstrapper::ExecuteKPManager(*world_) && SceneLoader::Load(*world_);
-    world_->RunFrames(10, kFrame);
-    if (ads) {
+  explicit HomeHost(bool ads)
+      : host_("ads-bench", {.beforeHub = [this, ads](Engine::World& world) {
+                              if (ads) InstallAds(world);
+                            }}) {
+    ok_ = host_.ok();
+    host_.world().RunFrames(10, kFrame);
+    if (ads && ok_) {
+      // Until the banner's first ad has loaded and shows; the interstitial loads alongside.
       Thornbell::AdsManager* manager = Thornbell::KPManager::instance()->adsManager();
-      ok_ = ok_ && manager && manager->bannerShown() && sim_->overlay().bannerVisible;
+      for (int frame = 0; frame < 600 && !sim_->overlay().bannerVisible; ++frame)
+        host_.world().Step(kFrame);
+      ok_ = manager && manager->bannerShown() && sim_->overlay().bannerVisible;
     }
-  }
-  ~HomeHost() {
-    world_.reset();
-    Thornbell::ADataManager::Use(nullptr);
-    store_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   bool ok() const { return ok_; }
-  Engine::World& world() { return *world_; }
+  Engine::World& world() { return host_.world(); }
 
  private:
-  fs::path dir_;
-  std::unique_ptr<Engine::PrefStore> store_;
-  std::unique_ptr<Engine::World> world_;
+  void InstallAds(Engine::World& world) {
+    Engine::AdSimulatorConfig config;
+    // Every load fills within a few frames: the banner shows and an interstitial is ready.
+    config.loadDelayMinSeconds = config.loadDelayMaxSeconds = 0.1f;
+    config.failureRate = 0;
+    config.fillRate = 1;
+    config.initDelaySeconds = 0;
+    sim_ = &Engine::SdkServices::Of(world).Install<Engine::AdMediationSimulator>(config);
+    Thornbell::KPManager::InstallSdks({.analytics = nullptr, .attribution = {}, .ads = sim_});
+  }
+
   Engine::AdMediationSimulator* sim_ = nullptr;
+  Bench::GameHost host_;
   bool ok_ = false;
 };
 
@@ -99,27 +81,15 @@ void BM_AutoplayTenLevelsWithAds(benchmark::State& state) {
   }
   double ratio = 0;
   for (auto _ : state) {
-    fs::path dir = fs::temp_directory_path() / ("tarvio-ads-autoplay-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    const std::string command = "'" + bin.string() + "' --headless --autoplay --levels 10 --seed 3 "
-                                "--data-dir '" + dir.string() + "' 2>&1 >/dev/null";
-    auto start = std::chrono::steady_clock::now();
-    FILE* out = ::popen(command.c_str(), "r");
-    std::string log;
-    char buf[4096];
-    while (out && std::fgets(buf, sizeof buf, out)) log += buf;
-    const int rc = out ? ::pclose(out) : -1;
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    fs::remove_all(dir);
-    std::smatch m;
-    static const std::regex stopped("Stopped after ([0-9]+) frames");
-    if (rc != 0 || !std::regex_search(log, m, stopped)) {
+    Bench::ScratchFolder dir("ads-autoplay");
+    const Bench::ProgramRun run =
+        Bench::RunProgram(bin.string(), "--headless --autoplay --levels 10 --seed 3", dir.path());
+    if (run.exitCode != 0 || run.frames == 0) {
       state.SkipWithError("the autoplay did not finish");
       return;
     }
-    ratio = std::stod(m[1]) / 60.0 / wall;
-    state.SetIterationTime(wall);
+    ratio = static_cast<double>(run.frames) / 60.0 / run.wallSeconds;
+    state.SetIterationTime(run.wallSeconds);
   }
   state.counters["x_real_time"] = ratio;
 }

@@ -4,87 +4,31 @@
 // as the JSON body of its post.
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <filesystem>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "bench/GameHost.h"
 #include "kit/analytics/AnalyticsData.h"
 #include "kit/analytics/RequestManager.h"
-#include "kit/core/ADataManager.h"
-#include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPManager.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/prefs/PrefStore.h"
+#include "tests/support/SessionServer.h"
 
 namespace {
 
 using namespace Tarvio;
 
-// Takes posts and never answers them (until it is stopped).
-class HangingServer {
- public:
-  HangingServer() {
-    server_.Post(R"(/.*)", [this](const httplib::Request&, httplib::Response& res) {
-      std::unique_lock lock(mutex_);
-      ++arrived_;
-      released_.wait(lock, [this] { return release_; });
-      res.status = 200;
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~HangingServer() {
-    {
-      std::lock_guard lock(mutex_);
-      release_ = true;
-    }
-    released_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v"; }
-  int arrived() {
-    std::lock_guard lock(mutex_);
-    return arrived_;
-  }
-
- private:
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool release_ = false;
-  int arrived_ = 0;
-};
-
 void BM_KitFrame(benchmark::State& state) {
   const bool postInFlight = state.range(0) != 0;
   Engine::Log::SetStderrEnabled(false);
-  std::string pattern = (std::filesystem::temp_directory_path() / "tarvio-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    state.SkipWithError("no temp folder");
-    return;
-  }
-  const std::filesystem::path dir = pattern;
   {
-    auto prefs = Engine::PrefStore::Open(dir / Engine::PrefStore::kFileName);
-    Thornbell::ADataManager::Use(prefs.get());
-    HangingServer server;
-    Engine::World world;
-    Engine::Audio::Open(world, Engine::AudioConfig{.nullBackend = true});
-    Thornbell::KPManager* hub = Thornbell::KPBootstrapper::ExecuteKPManager(world);
-    if (!hub) {
+    Testing::SessionServer server(Testing::SessionServer::Mode::Hang);  // takes posts, never answers
+    Bench::GameHost host("analytics-bench", {.scene = false});
+    Engine::World& world = host.world();
+    Thornbell::KPManager* hub = Thornbell::KPManager::instance();
+    if (!host.ok() || !hub) {
       state.SkipWithError("no hub");
       return;
     }
@@ -94,14 +38,13 @@ void BM_KitFrame(benchmark::State& state) {
     if (postInFlight) {
       world.SendApplicationPause(true);  // the session goes out, and hangs
       world.SendApplicationPause(false);
-      while (server.arrived() == 0) world.Step(1.0 / 60.0);
+      while (server.bodies().empty()) world.Step(1.0 / 60.0);
     }
     for (auto _ : state) world.Step(1.0 / 60.0);
     state.counters["in_flight"] =
         static_cast<double>(hub->requestManager()->postsInFlight());
   }
   Engine::Log::SetStderrEnabled(true);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_KitFrame)->Arg(0)->Arg(1)->ArgName("post_in_flight")->Unit(benchmark::kMicrosecond);
 

@@ -3,29 +3,20 @@
 // and loading every language table with the kit's base tables at start.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "game/core/SceneLoader.h"
-#include "kit/core/ADataManager.h"
-#include "kit/core/KPBootstrapper.h"
+#include "bench/GameHost.h"
 #include "kit/core/KPManager.h"
 #include "kit/i18n/I18nManager.h"
 #include "kit/i18n/I18nResourcesManager.h"
 #include "kit/settings/SettingManager.h"
 #include "kit/settings/SettingsWindow.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/prefs/PrefStore.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace Tarvio;
 
 void ShowAll(Engine::GameObject& go) {
@@ -35,41 +26,25 @@ void ShowAll(Engine::GameObject& go) {
 
 class SceneHost {
  public:
-  SceneHost() {
-    dir_ = fs::temp_directory_path() / ("tarvio-i18n-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    store_ = Engine::PrefStore::Open(dir_ / "prefs.sqlite");
-    world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
-    Thornbell::ADataManager::Use(store_.get());
-    Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});
-    Engine::Log::SetStderrEnabled(false);
-    ok_ = Thornbell::KPBootstrapper::ExecuteKPManager(*world_) && SceneLoader::Load(*world_);
-    if (!ok_) return;
-    world_->RunFrames(2);
+  SceneHost()
+      : host_("i18n-bench", {.beforeWorld = [] { Engine::Log::SetStderrEnabled(false); }}) {
+    if (!host_.ok()) return;
+    Engine::World& world = host_.world();
+    world.RunFrames(2);
     // Every label made once: the scene's canvas and the settings window, all pages shown.
-    for (Engine::GameObject* root : world_->roots())
+    for (Engine::GameObject* root : world.roots())
       if (root->name() == "Canvas") ShowAll(*root);
     Thornbell::KPManager* hub = Thornbell::KPManager::instance();
     if (auto* w = hub->settingManager()->settingsWindow.Get()) ShowAll(w->gameObject());
-    world_->RunFrames(1);
+    world.RunFrames(1);
   }
-  ~SceneHost() {
-    world_.reset();
-    Thornbell::ADataManager::Use(nullptr);
-    store_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  bool ok() const { return ok_; }
+  bool ok() const { return host_.ok(); }
   Thornbell::I18nManager* i18n() const {
     return Thornbell::KPManager::instance()->i18nManager();
   }
 
  private:
-  fs::path dir_;
-  std::unique_ptr<Engine::PrefStore> store_;
-  std::unique_ptr<Engine::World> world_;
-  bool ok_ = false;
+  Bench::GameHost host_;
 };
 
 void BM_SetLanguageMainScene(benchmark::State& state) {

@@ -1103,9 +1103,9 @@ def menu_game():
     ], [
         hp_bar, xp_bar,
         obj("Spells", [rt_stretch()], [
-            spell_button("Spell0", s0, (-250, 330), 300, [0.95, 0.55, 0.25, 1]),
-            spell_button("Spell1", s1, (-560, 230), 220, [0.35, 0.6, 0.95, 1], "LvL. 3"),
-            spell_button("Spell2", s2, (-290, 660), 220, [0.75, 0.4, 0.9, 1], "LvL. 6"),
+            spell_button("Spell0", s0, (-250, 450), 300, [0.95, 0.55, 0.25, 1]),
+            spell_button("Spell1", s1, (-560, 350), 220, [0.35, 0.6, 0.95, 1], "LvL. 3"),
+            spell_button("Spell2", s2, (-290, 780), 220, [0.75, 0.4, 0.9, 1], "LvL. 6"),
         ]),
     ])
     pop = p + "/PopupBonusUI"
