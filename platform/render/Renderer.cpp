@@ -375,6 +375,9 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
     DriverAllocationScope driverStartup;  // the shader compiler's own lasting allocations
     gpu->meshProgram = LinkProgram(kMeshVertex, kMeshFragment, error);
     if (gpu->meshProgram) gpu->uiProgram = LinkProgram(kUiVertex, kUiFragment, error);
+    // Every program is linked: the compiler's own tables (Mesa keeps its built-in functions'
+    // code, megabytes) may go; a later compile would bring them back.
+    glReleaseShaderCompiler();
   }
   if (!gpu->meshProgram || !gpu->uiProgram) {
     Log::Error("Renderer unavailable: shader failed: " + error);
