@@ -1,5 +1,6 @@
 #include "app/AppLifecycle.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/net/Http.h"
+#include "platform/net/PostOutbox.h"
 #include "platform/render/Renderer.h"
 
 namespace Tarvio::App {
@@ -58,13 +60,22 @@ void FinishPendingPosts(Engine::World& world, double maxSeconds) {
   Engine::HttpClient& http = Engine::Http::Of(world);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
   http.Poll();
-  while (requests->postsInFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (auto now = std::chrono::steady_clock::now();
+       requests->postsInFlight() > 0 && now < deadline; now = std::chrono::steady_clock::now()) {
+    // Woken by the answer itself; the short cap keeps a post whose transfer is not in this
+    // client's hands yet (still starting) from waiting long.
+    http.Wait(std::min(std::chrono::duration<double>(deadline - now).count(), 0.01));
     http.Poll();
   }
   if (size_t left = requests->postsInFlight(); left > 0)
     Engine::Log::Info("[Thornbell - Request] " + std::to_string(left) +
                       " session post still in flight at exit; it stays in the outbox");
+}
+
+std::unique_ptr<Engine::PostOutbox> TakeOutbox() {
+  KPManager* hub = KPManager::instance();
+  RequestManager* requests = hub ? hub->requestManager() : nullptr;
+  return requests ? requests->ReleaseOutbox() : nullptr;
 }
 
 }  // namespace Tarvio::App

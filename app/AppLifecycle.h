@@ -2,9 +2,11 @@
 // The program's side of the kit's lifecycle: where the publisher's API is, the app going to the
 // background and back with its window, and the last posts at exit.
 
+#include <memory>
 #include <string>
 
 namespace Tarvio::Engine {
+class PostOutbox;
 class Renderer;
 class World;
 }  // namespace Tarvio::Engine
@@ -39,5 +41,9 @@ bool KitRequestedQuit();
 /// After the quit was sent: waits (real time, at most `maxSeconds`) until the kit's posts in
 /// flight are settled. What is still unsettled stays in the outbox for the next start.
 void FinishPendingPosts(Engine::World& world, double maxSeconds = 1.5);
+
+/// Once the posts are settled: the kit's outbox, taken from it so that closing the file (a
+/// checkpoint and its syncs) can go on while the world comes down. Null when there is none.
+std::unique_ptr<Engine::PostOutbox> TakeOutbox();
 
 }  // namespace Tarvio::App

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -26,6 +27,7 @@
 #include "app/PlayCheck.h"
 #include "app/ScreenMoment.h"
 #include "game/core/SceneLoader.h"
+#include "kit/analytics/RequestManager.h"
 #include "kit/core/ADataManager.h"
 #include "kit/core/KPBootstrapper.h"
 #include "kit/core/KPDataManager.h"
@@ -36,6 +38,7 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/PostOutbox.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
@@ -114,10 +117,6 @@ int Run(const Options& opt) {
     std::fprintf(stderr, "tarvio: no display to open a window on; --headless runs without one\n");
     return 7;
   }
-  // The libraries of the window and of HTTP load on worker threads while the content loads:
-  // every run posts its session at the latest when it quits, and a window opens after the scene.
-  HttpClient::Preload();
-  if (!opt.headless || !opt.screenshot.empty()) Window::Preload(opt.headless);
   fs::path dataDir = opt.dataDir.empty() ? PrefStore::DefaultDataDir() : fs::path(opt.dataDir);
   std::error_code ec;
   fs::create_directories(dataDir, ec);
@@ -134,20 +133,46 @@ int Run(const Options& opt) {
     Log::Error("no assets folder found (tried " + tried + ")");
     return 4;
   }
-  PrefOpenError error;
-  auto prefs = PrefStore::Open(dataDir / PrefStore::kFileName, &error);
-  if (!prefs) {
-    Log::Error(error.message);
-    return 3;
-  }
-  Log::Info("Preference store: " + (dataDir / PrefStore::kFileName).string());
-
-  Tarvio::Thornbell::ADataManager::Use(prefs.get());
-  if (!opt.language.empty()) Tarvio::Thornbell::KPDataManager::SetLanguage(opt.language);
+  // On a fresh folder the preference store and the analytics outbox each cost a handful of
+  // syncs to disk: they are made on a worker while the content loads (the outbox only once the
+  // store opened, so a store that fails leaves the folder as it was).
+  struct OpenedFiles {
+    std::unique_ptr<PrefStore> prefs;
+    PrefOpenError error;
+    std::unique_ptr<PostOutbox> outbox;
+  };
+  const fs::path prefsFile = dataDir / PrefStore::kFileName;
+  std::future<OpenedFiles> opening;
+  // Joins the worker on every way out, so nothing outlives the folder it writes to.
+  struct JoinOnExit {
+    std::future<OpenedFiles>& f;
+    ~JoinOnExit() {
+      if (f.valid()) f.wait();
+    }
+  } joinOpening{opening};
+  std::unique_ptr<PrefStore> prefs;  // outlives the world, whose objects save into it
+  std::jthread closingOutbox;        // joined once the world is gone
 
   World world(WorldConfig{opt.seed});
   Resources::Of(world).SetRoot(assets);
   Log::Info("Assets: " + assets.string());
+  // Headless runs are for servers and CI: sound keeps its timing on OpenAL's null backend. The
+  // device opens on a worker of its own. First of the workers: choosing OpenAL's backend sets an
+  // environment variable, which no other thread may be reading meanwhile.
+  Audio::Open(world, AudioConfig{.nullBackend = opt.headless});
+  opening = std::async(std::launch::async, [prefsFile] {
+    OpenedFiles files;
+    files.prefs = PrefStore::Open(prefsFile, &files.error);
+    std::string ignored;  // the hub opens it again, and logs why, should this fail
+    if (files.prefs)
+      files.outbox = PostOutbox::Open(prefsFile.parent_path() / PostOutbox::kFileName, &ignored);
+    return files;
+  });
+  // The libraries of the window and of HTTP load on worker threads while the content loads:
+  // every run posts its session at the latest when it quits, and a window opens after the scene.
+  // Last of the workers: while the loader maps a library, no other thread can be started.
+  HttpClient::Preload();
+  if (!opt.headless || !opt.screenshot.empty()) Window::Preload(opt.headless);
   // Device facts and identifiers, and the desktop stand-ins of the phone SDKs, before the hub:
   // its services read them when they are created.
   world.AddSystem<Device>(DeviceConfig{.dataDir = dataDir,
@@ -155,10 +180,23 @@ int Run(const Options& opt) {
                                        .appVersion = TARVIO_VERSION,
                                        .installerName = "",
                                        .headless = opt.headless});
-  // Headless runs are for servers and CI: sound keeps its timing on OpenAL's null backend.
-  Audio::Open(world, AudioConfig{.nullBackend = opt.headless});
   SdkServices& sdks = SdkServices::Of(world);
   sdks.InstallSimulators({.dataFolder = dataDir, .seed = opt.seed, .headless = opt.headless});
+  // Templates are only read and built here (none of their code runs), which needs no store:
+  // the hub's and the scene's load meanwhile. Whatever fails is reported by the loads below.
+  Resources::Of(world).PreloadTemplate(Tarvio::Thornbell::KPManager::kTemplatePath);
+  Resources::Of(world).PreloadTemplate(Tarvio::SceneLoader::kMainScene);
+
+  OpenedFiles files = opening.get();
+  prefs = std::move(files.prefs);
+  if (!prefs) {
+    Log::Error(files.error.message);
+    return 3;
+  }
+  Log::Info("Preference store: " + prefsFile.string());
+  Tarvio::Thornbell::ADataManager::Use(prefs.get());
+  if (!opt.language.empty()) Tarvio::Thornbell::KPDataManager::SetLanguage(opt.language);
+  Tarvio::Thornbell::RequestManager::OfferOutbox(std::move(files.outbox));
   Tarvio::Thornbell::KPManager::InstallSdks({.analytics = sdks.analytics(),
                                              .attribution = sdks.attribution(),
                                              .social = sdks.social(),
@@ -166,6 +204,7 @@ int Run(const Options& opt) {
   // The hub comes first: the scene's components find it when they are created.
   if (!Tarvio::Thornbell::KPBootstrapper::ExecuteKPManager(world)) return 4;
   if (!opt.apiUrl.empty()) Tarvio::App::UseApiUrl(opt.apiUrl);
+  Tarvio::Thornbell::RequestManager::OfferOutbox(nullptr);  // not taken: closed here
   if (!Tarvio::SceneLoader::Load(world)) return 4;
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -247,9 +286,16 @@ int Run(const Options& opt) {
       result = 7;
   }
   world.SendApplicationQuit();
-  // The session posted at the quit gets a moment to go out.
+  // Nothing sounds from here on: the device closes on a worker while the program winds down.
+  Audio::Of(world).CloseDeviceSoon();
+  // The store's checkpoint and syncs run on a worker while the session posted at the quit
+  // gets a moment to go out (sets made meanwhile reach the disk when the store closes).
+  std::jthread saving([&prefs] { prefs->Save(); });
   Tarvio::App::FinishPendingPosts(world, 1.5);
-  prefs->Save();
+  // The outbox is idle now; it closes on a worker (joined after the world is gone).
+  if (auto outbox = Tarvio::App::TakeOutbox())
+    closingOutbox = std::jthread([o = std::move(outbox)]() mutable { o.reset(); });
+  saving.join();
   Log::Info("Stopped after " + std::to_string(world.time().frameCount) + " frames");
   if (check && check->failed()) {
     std::fprintf(stderr, "%s\n", check->failure().c_str());

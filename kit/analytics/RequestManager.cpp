@@ -28,7 +28,16 @@ void ReplaceAll(std::string& text, const std::string& what, std::string_view wit
     text.replace(at, what.size(), with);
 }
 
+std::unique_ptr<Engine::PostOutbox>& OfferedOutbox() {
+  static std::unique_ptr<Engine::PostOutbox> offered;
+  return offered;
+}
+
 }  // namespace
+
+void RequestManager::OfferOutbox(std::unique_ptr<Engine::PostOutbox> outbox) {
+  OfferedOutbox() = std::move(outbox);
+}
 
 RequestManager::RequestManager() = default;
 RequestManager::~RequestManager() = default;
@@ -46,12 +55,21 @@ void RequestManager::OnCreate() {
     DEV_MODE = config->devMode;
   }
   if (!outbox_) {
-    if (Engine::PrefStore* store = ADataManager::store())
-      outbox_ = Engine::PostOutbox::Open(store->File().parent_path() / Engine::PostOutbox::kFileName);
+    if (Engine::PrefStore* store = ADataManager::store()) {
+      const auto file = store->File().parent_path() / Engine::PostOutbox::kFileName;
+      if (auto& offered = OfferedOutbox(); offered && offered->file() == file)
+        outbox_ = std::move(offered);
+      else
+        outbox_ = Engine::PostOutbox::Open(file);
+    }
     if (!outbox_)
       Log::Warning(std::string(kLogPrefix) +
                    " No outbox for session posts: a post that fails is lost");
   }
+}
+
+std::unique_ptr<Engine::PostOutbox> RequestManager::ReleaseOutbox() {
+  return std::move(outbox_);
 }
 
 void RequestManager::UseOutboxFile(const std::string& file) {

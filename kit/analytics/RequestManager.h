@@ -85,6 +85,13 @@ class RequestManager : public BaseManager {
   Engine::PostOutbox* outbox() const { return outbox_.get(); }
   /// Opens the outbox at `file` instead of the one beside the preference store.
   void UseOutboxFile(const std::string& file);
+  /// An outbox opened ahead of time (on a fresh folder its creation costs several syncs to
+  /// disk): the next RequestManager whose outbox would be that file takes it instead of opening
+  /// its own. Offering null drops one nobody took.
+  static void OfferOutbox(std::unique_ptr<Engine::PostOutbox> outbox);
+  /// Hands the outbox over, for a program about to end to close it while the rest winds down;
+  /// posts made afterwards are sent once, without a retry.
+  std::unique_ptr<Engine::PostOutbox> ReleaseOutbox();
 
   RequestManager();
   ~RequestManager() override;

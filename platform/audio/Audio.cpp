@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
@@ -198,6 +199,17 @@ Audio::Audio(World& world, AudioConfig config)
     Log::Info("Audio: silent output asked for; sounds run on their clocks without a device");
     return;
   }
+  // Opening the device and its context takes milliseconds (OpenAL sets up its mixer and every
+  // voice it will ever mix): it happens on a worker, joined by the first use of the device.
+  const bool null = drivers.nullBackend;
+  opening_ = std::thread([this, null] { OpenDevice(null); });
+}
+
+void Audio::OpenDevice(bool nullBackend) {
+  // Runs on the opening thread: the log lines wait for the join.
+  auto note = [this](bool warning, std::string text) {
+    openLog_.emplace_back(warning, std::move(text));
+  };
   std::vector<const char*> tries;
   if (!config_.deviceName.empty()) tries.push_back(config_.deviceName.c_str());
   tries.push_back(nullptr);
@@ -205,11 +217,11 @@ Audio::Audio(World& world, AudioConfig config)
     device_->device = alcOpenDevice(name);
     if (device_->device) break;
     if (name)
-      Log::Warning(std::string("Audio: could not open the sound device '") + name +
-                   "'; trying the default device");
+      note(true, std::string("Audio: could not open the sound device '") + name +
+                     "'; trying the default device");
   }
   if (!device_->device) {
-    Log::Warning("Audio: no sound device could be opened; sounds run on their clocks silently");
+    note(true, "Audio: no sound device could be opened; sounds run on their clocks silently");
     return;
   }
   // No effect sends: the game uses no reverb or other effects, and OpenAL sets aside mixing
@@ -217,7 +229,7 @@ Audio::Audio(World& world, AudioConfig config)
   const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
   device_->context = alcCreateContext(device_->device, attributes);
   if (!device_->context || !alcMakeContextCurrent(device_->context)) {
-    Log::Warning("Audio: the sound device gave no context; sounds run on their clocks silently");
+    note(true, "Audio: the sound device gave no context; sounds run on their clocks silently");
     if (device_->context) alcDestroyContext(device_->context);
     alcCloseDevice(device_->device);
     device_->device = nullptr;
@@ -229,24 +241,53 @@ Audio::Audio(World& world, AudioConfig config)
   device_->deferUpdates = alIsExtensionPresent("AL_SOFT_deferred_updates") == AL_TRUE;
   const ALCchar* spec = alcGetString(device_->device, ALC_DEVICE_SPECIFIER);
   device_->name = spec ? spec : "";
-  device_->null = drivers.nullBackend;
+  device_->null = nullBackend;
   if (device_->null)
-    Log::Info("Audio: using '" + device_->name + "' (OpenAL null backend: timing only, no sound)");
+    note(false, "Audio: using '" + device_->name + "' (OpenAL null backend: timing only, no sound)");
   else
-    Log::Info("Audio: using the sound device '" + device_->name + "'");
+    note(false, "Audio: using the sound device '" + device_->name + "'");
+}
+
+Audio::Device& Audio::device() const {
+  if (opening_.joinable()) {
+    opening_.join();
+    for (auto& [warning, text] : openLog_) {
+      if (warning)
+        Log::Warning(text);
+      else
+        Log::Info(text);
+    }
+    openLog_.clear();
+  }
+  return *device_;
 }
 
 Audio::~Audio() {
-  device_->MakeCurrent();
+  ReleaseSources();
+  voices_.clear();
+  device_.reset();
+  if (closing_.joinable()) closing_.join();
+}
+
+void Audio::ReleaseSources() {
+  device().MakeCurrent();
   for (auto& v : voices_) {
     if (v->al) {
       alSourceStop(v->al);
       alSourcei(v->al, AL_BUFFER, 0);
       alDeleteSources(1, &v->al);
+      v->al = 0;
     }
   }
-  voices_.clear();
-  device_.reset();
+}
+
+void Audio::CloseDeviceSoon() {
+  if (!device().device || closing_.joinable()) return;
+  ReleaseSources();
+  // Closing waits for OpenAL's mixer thread to wake from its sleep (up to one mixing period)
+  // and frees its voices: a worker does that while the rest of the program winds down.
+  closing_ = std::thread([old = std::move(device_)]() mutable { old.reset(); });
+  device_ = std::make_unique<Device>();
 }
 
 Audio& Audio::Of(World& world) {
@@ -263,13 +304,13 @@ Audio& Audio::Open(World& world, AudioConfig config) {
 }
 
 const std::string& Audio::deviceName() const {
-  return device_->name;
+  return device().name;
 }
 bool Audio::usingNullBackend() const {
-  return device_->device && device_->null;
+  return device().device && device().null;
 }
 bool Audio::hasDevice() const {
-  return device_->device != nullptr;
+  return device().device != nullptr;
 }
 
 double Audio::Now() const {
@@ -303,7 +344,7 @@ size_t Audio::UnloadUnusedClips() {
   size_t dropped = std::erase_if(clipCache_, [](const auto& entry) {
     return entry.second.use_count() == 1;
   });
-  if (dropped && device_) device_->PruneBuffers();
+  if (dropped) device().PruneBuffers();
   return dropped;
 }
 
@@ -360,14 +401,14 @@ Audio::Voice* Audio::AcquireVoice(AudioSource& source, const AudioClipRef& clip,
     }
   if (!voice && int(voices_.size()) < config_.maxVoices) {
     auto v = std::make_unique<Voice>();
-    if (device_->device) {
-      device_->MakeCurrent();
+    if (device().device) {
+      device().MakeCurrent();
       alGetError();
       alGenSources(1, &v->al);
       if (alGetError() != AL_NO_ERROR) v->al = 0;
     }
     // A device that runs out of sources below the pool size caps the pool there.
-    if (!device_->device || v->al) {
+    if (!device().device || v->al) {
       voices_.push_back(std::move(v));
       voice = voices_.back().get();
     } else {
@@ -400,8 +441,8 @@ Audio::Voice* Audio::AcquireVoice(AudioSource& source, const AudioClipRef& clip,
   voice->serial = ++playSerial_;
   voice->sent = {};
   if (voice->al) {
-    device_->MakeCurrent();
-    ALuint buffer = device_->BufferFor(clip);
+    device().MakeCurrent();
+    ALuint buffer = device().BufferFor(clip);
     if (!buffer)
       Log::Warning("Audio: the device refused the samples of '" + clip->name() +
                    "'; it plays silently");
@@ -412,7 +453,7 @@ Audio::Voice* Audio::AcquireVoice(AudioSource& source, const AudioClipRef& clip,
 
 void Audio::FreeVoice(Voice& voice) {
   if (voice.al) {
-    device_->MakeCurrent();
+    device().MakeCurrent();
     alSourceStop(voice.al);
     alSourcei(voice.al, AL_BUFFER, 0);
   }
@@ -434,7 +475,7 @@ void Audio::UpdateVoice(Voice& voice, AudioSource& source) {
   voice.pitch = Mathf::Clamp(source.pitch(), 0.0f, kMaxPitch);
   if (!voice.oneShot) voice.loop = source.loop();
   if (!voice.al) return;
-  device_->MakeCurrent();
+  device().MakeCurrent();
   Voice::Sent& sent = voice.sent;
   if (sent.gain != voice.gain) alSourcef(voice.al, AL_GAIN, sent.gain = voice.gain);
   if (sent.pitch != voice.pitch) alSourcef(voice.al, AL_PITCH, sent.pitch = voice.pitch);
@@ -460,8 +501,8 @@ void Audio::UpdateListener() {
     if (Camera* cam = cameras->Main()) t = &cam->transform();
   }
   listenerPosition_ = t ? t->position() : Vec3{};
-  if (!device_->device) return;
-  device_->MakeCurrent();
+  if (!device().device) return;
+  device().MakeCurrent();
   float p[3];
   ToAl(listenerPosition_, p);
   alListenerfv(AL_POSITION, p);
@@ -474,8 +515,8 @@ void Audio::UpdateListener() {
 void Audio::OnRender(World&) {
   ReapFinished();
   // The frame's changes reach the mixer together, instead of one lock per property.
-  if (device_->deferUpdates) {
-    device_->MakeCurrent();
+  if (device().deferUpdates) {
+    device().MakeCurrent();
     alDeferUpdatesSOFT();
   }
   UpdateListener();
@@ -487,8 +528,8 @@ void Audio::OnRender(World&) {
     else
       UpdateVoice(*v, *source);
   }
-  if (device_->deferUpdates) alProcessUpdatesSOFT();
-  device_->PruneBuffers();
+  if (device().deferUpdates) alProcessUpdatesSOFT();
+  device().PruneBuffers();
 }
 
 // ---- the AudioSource side -------------------------------------------------------------------
@@ -545,7 +586,7 @@ void Audio::ApplyHold(AudioSource& source) {
     v->Fold(now);
     v->held = hold;
     if (!v->al) continue;
-    device_->MakeCurrent();
+    device().MakeCurrent();
     if (hold)
       alSourcePause(v->al);
     else
@@ -616,7 +657,7 @@ float Audio::DeviceGain(const AudioSource& source) const {
   Voice* v = MainVoice(source);
   if (!v) return -1.0f;
   if (!v->al) return v->gain;
-  device_->MakeCurrent();
+  device().MakeCurrent();
   ALfloat gain = -1.0f;
   alGetSourcef(v->al, AL_GAIN, &gain);
   return gain;
@@ -625,7 +666,7 @@ float Audio::DeviceGain(const AudioSource& source) const {
 bool Audio::DeviceIsPlaying(const AudioSource& source) const {
   Voice* v = MainVoice(source);
   if (!v || !v->al) return false;
-  device_->MakeCurrent();
+  device().MakeCurrent();
   ALint state = 0;
   alGetSourcei(v->al, AL_SOURCE_STATE, &state);
   return state == AL_PLAYING;

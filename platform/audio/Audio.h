@@ -27,6 +27,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -119,6 +121,10 @@ class Audio final : public WorldSystem {
   /// True when OpenAL itself reports the source's clip voice as playing.
   bool DeviceIsPlaying(const AudioSource& source) const;
 
+  /// For a program about to end: stops every sound and closes the device on a worker (joined
+  /// by the destructor). Sounds played afterwards run on their clocks silently.
+  void CloseDeviceSoon();
+
   /// After late update: finished voices are freed, the listener and 3-D sources follow their
   /// objects, gains follow the distances.
   void OnRender(World& world) override;
@@ -145,6 +151,13 @@ class Audio final : public WorldSystem {
   void AddListener(AudioListener* listener);
   void RemoveListener(AudioListener* listener);
 
+  /// Opens the device and its context (on the opening thread).
+  void OpenDevice(bool nullBackend);
+  /// The device, once the opening thread is done (joined here on first use).
+  Device& device() const;
+  /// Deletes the OpenAL sources of every voice (the voices stay, on their clocks).
+  void ReleaseSources();
+
   Voice* AcquireVoice(AudioSource& source, const AudioClipRef& clip, bool oneShot);
   void FreeVoice(Voice& voice);
   void UpdateVoice(Voice& voice, AudioSource& source);
@@ -159,6 +172,9 @@ class Audio final : public WorldSystem {
   World& world_;
   AudioConfig config_;
   std::unique_ptr<Device> device_;
+  mutable std::thread opening_;
+  std::thread closing_;
+  mutable std::vector<std::pair<bool, std::string>> openLog_;  // (warning?, line) from the opening
   std::vector<std::unique_ptr<Voice>> voices_;
   std::map<std::string, AudioClipRef, std::less<>> clipCache_;
   std::string lastError_;

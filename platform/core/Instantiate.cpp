@@ -15,7 +15,7 @@ class Instantiator {
     bool toTemplate = parent && parent->gameObject().isTemplate();
     // Kept between copies so that a copy allocates little beyond the objects it makes; a copy
     // started from inside another (a component constructor that instantiates) gets its own.
-    thread_local Scratch shared;
+    Scratch& shared = SharedScratch();
     Scratch local;
     Scratch& scratch = shared.busy ? local : shared;
     scratch.busy = true;
@@ -58,6 +58,14 @@ class Instantiator {
     std::vector<std::pair<Component*, Component*>> components;  // source → copy
     bool busy = false;
   };
+
+ public:
+  static Scratch& SharedScratch() {
+    thread_local Scratch shared;
+    return shared;
+  }
+
+ private:
 
   static GameObject* CopyTree(World& world, GameObject& src, bool toTemplate, Scratch& scratch) {
     GameObject* dst = world.NewObject(src.name_, toTemplate);
@@ -116,6 +124,13 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
   GameObject* root = Instantiator::Copy(*this, original, parent);
   if (!root->template_) RefreshActivation(*root);
   return root;
+}
+
+// The first use of a thread-local with a destructor takes the dynamic loader's lock, which a
+// library being loaded on another thread holds for milliseconds: a world's thread pays it when
+// the world is made, before the program starts loading libraries in the background.
+void WarmUpInstantiate() {
+  (void)Instantiator::SharedScratch();
 }
 
 }  // namespace Tarvio::Engine

@@ -29,8 +29,11 @@ World::Scope::~Scope() {
   tCurrent = previous_;
 }
 
+void WarmUpInstantiate();  // Instantiate.cpp
+
 World::World(WorldConfig config) : random_(config.seed), routines_(time_) {
   LiveWorlds().push_back(this);
+  WarmUpInstantiate();
 }
 
 World::~World() {

@@ -250,6 +250,13 @@ size_t HttpClient::pending() const {
   return impl_->live.size() + impl_->finished.size();
 }
 
+void HttpClient::Wait(double maxSeconds) {
+  Impl& m = *impl_;
+  if (m.live.empty() || !m.multi || !(maxSeconds > 0)) return;
+  const int ms = static_cast<int>(std::min(maxSeconds, 60.0) * 1000.0 + 0.5);
+  curl_multi_poll(m.multi, nullptr, 0, std::max(ms, 1), nullptr);
+}
+
 void HttpClient::Poll() {
   Impl& m = *impl_;
   if (m.polling) return;

@@ -86,6 +86,10 @@ class HttpClient {
   /// Moves every transfer as far as it goes without waiting (one curl_multi_perform), then calls
   /// back the requests that finished. A nested call from a callback does nothing.
   void Poll();
+  /// Sleeps until a transfer has something to do (an answer arrives, a connection or timer is
+  /// due) or `maxSeconds` pass; at once when nothing is in flight. Poll() then moves it on: a
+  /// caller waiting for answers wakes when they come instead of at its next tick.
+  void Wait(double maxSeconds);
 
   /// Requests sent and not yet called back (or cancelled).
   size_t pending() const;

@@ -47,32 +47,46 @@ class Statement {
 struct PostOutbox::Impl {
   std::filesystem::path file;
   sqlite3* db = nullptr;
+  std::string* openError = nullptr;  // while opening for another thread: where errors go
 
   ~Impl() {
     if (db) sqlite3_close_v2(db);
   }
 
+  void Report(std::string text) const {
+    if (openError)
+      *openError = std::move(text);
+    else
+      Log::Error(text);
+  }
+
   void Fail(const char* what) const {
-    Log::Error(std::string("Outbox ") + file.string() + ": " + what + ": " + sqlite3_errmsg(db));
+    Report(std::string("Outbox ") + file.string() + ": " + what + ": " + sqlite3_errmsg(db));
   }
 
   bool Exec(const char* sql) const {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    Log::Error("Outbox " + file.string() + ": " + (message ? message : "error"));
+    Report("Outbox " + file.string() + ": " + (message ? message : "error"));
     sqlite3_free(message);
     return false;
   }
 };
 
 std::unique_ptr<PostOutbox> PostOutbox::Open(const std::filesystem::path& file) {
+  return Open(file, nullptr);
+}
+
+std::unique_ptr<PostOutbox> PostOutbox::Open(const std::filesystem::path& file,
+                                             std::string* error) {
   auto impl = std::make_unique<Impl>();
   impl->file = file;
+  impl->openError = error;
   int rc = sqlite3_open_v2(file.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                            nullptr);
   if (rc != SQLITE_OK) {
-    Log::Error("Outbox " + file.string() + " cannot be opened: " +
-               (impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc)));
+    impl->Report("Outbox " + file.string() + " cannot be opened: " +
+                 (impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc)));
     return nullptr;
   }
   sqlite3_busy_timeout(impl->db, kBusyTimeoutMs);
@@ -86,6 +100,7 @@ std::unique_ptr<PostOutbox> PostOutbox::Open(const std::filesystem::path& file) 
     impl->Fail("not an outbox");
     return nullptr;
   }
+  impl->openError = nullptr;
   return std::unique_ptr<PostOutbox>(new PostOutbox(std::move(impl)));
 }
 

@@ -35,6 +35,8 @@ class PostOutbox {
   /// Opens `file`, creating it when missing (its folder must exist); null with an error logged
   /// when it cannot be opened or is not an outbox. A damaged file is left as it is.
   static std::unique_ptr<PostOutbox> Open(const std::filesystem::path& file);
+  /// As above, for a worker thread: the error goes to `error` (when given) instead of the log.
+  static std::unique_ptr<PostOutbox> Open(const std::filesystem::path& file, std::string* error);
   ~PostOutbox();
   PostOutbox(const PostOutbox&) = delete;
   PostOutbox& operator=(const PostOutbox&) = delete;

@@ -130,7 +130,7 @@ std::string Resources::lastError() const {
 }
 
 void Resources::Fail(std::string text) {
-  Log::Error(text);
+  if (!quiet_) Log::Error(text);
   errors_.push_back(std::move(text));
 }
 
@@ -387,6 +387,14 @@ GameObject* Resources::LoadTemplate(std::string_view path) {
   if (RefusedPath(path, false)) return nullptr;
   Outcome outcome;
   return LoadTemplateUnit(std::string(path), outcome);
+}
+
+bool Resources::PreloadTemplate(std::string_view path) {
+  const bool wasQuiet = quiet_;
+  quiet_ = true;
+  GameObject* t = LoadTemplate(path);
+  quiet_ = wasQuiet;
+  return t != nullptr;
 }
 
 GameObject* Resources::LoadTemplateUnit(const std::string& path, Outcome& outcome) {

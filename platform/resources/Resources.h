@@ -79,6 +79,9 @@ class Resources final : public WorldSystem {
                                               const std::vector<std::string_view>& extensions);
   /// A template root owned by the world, or null. Cached: the same object on every call.
   GameObject* LoadTemplate(std::string_view path);
+  /// LoadTemplate ahead of need, logging nothing: true when the template is now cached. A
+  /// template that fails leaves nothing behind, and its errors to the LoadTemplate that follows.
+  bool PreloadTemplate(std::string_view path);
 
   /// Makes `templateRoot` (a template root of this world) the template at `path`.
   bool RegisterTemplate(std::string_view path, GameObject* templateRoot);
@@ -151,6 +154,7 @@ class Resources final : public WorldSystem {
   std::vector<std::string> errors_;
   int callDepth_ = 0;
   int unitDepth_ = 0;
+  bool quiet_ = false;  // errors are kept, not logged
 };
 
 }  // namespace Tarvio::Engine

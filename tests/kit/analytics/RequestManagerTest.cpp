@@ -129,5 +129,32 @@ TEST_F(AnalyticsTest, TheAdvertisingIdentifierIsStoredWhenItArrives) {
   EXPECT_EQ(KPDataManager::GetAdvertisingId(), "ad-id-42");
 }
 
+// An outbox opened ahead (on a worker, while content loads) is used only for the file the hub
+// would open itself; one for another file is dropped, never written to.
+TEST_F(AnalyticsTest, AnOutboxOpenedAheadIsTakenForItsOwnFileOnly) {
+  // Beside this test's preference store.
+  const auto own = assets().parent_path() / Engine::PostOutbox::kFileName;
+  auto ahead = Engine::PostOutbox::Open(own, nullptr);
+  ASSERT_TRUE(ahead);
+  Engine::PostOutbox* offered = ahead.get();
+  RequestManager::OfferOutbox(std::move(ahead));
+  Launch("http://127.0.0.1:1/v");
+  EXPECT_EQ(requests().outbox(), offered);
+
+  auto other = Engine::PostOutbox::Open(assets() / Engine::PostOutbox::kFileName, nullptr);
+  ASSERT_TRUE(other);
+  offered = other.get();
+  RequestManager::OfferOutbox(std::move(other));
+  Launch("http://127.0.0.1:1/v", true);
+  ASSERT_NE(requests().outbox(), nullptr);
+  EXPECT_NE(requests().outbox(), offered);
+  EXPECT_EQ(requests().outbox()->file(), own);
+  RequestManager::OfferOutbox(nullptr);
+  // Handed over at exit, the outbox is the caller's to close; later posts go without it.
+  std::unique_ptr<Engine::PostOutbox> released = requests().ReleaseOutbox();
+  EXPECT_NE(released, nullptr);
+  EXPECT_EQ(requests().outbox(), nullptr);
+}
+
 }  // namespace
 }  // namespace Tarvio::Thornbell::testing

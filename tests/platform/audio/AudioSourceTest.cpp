@@ -405,10 +405,12 @@ TEST(AudioDeviceTest, AMissingDeviceFallsBackAndSaysWhich) {
   LogCapture logs;
   World world;
   Audio& audio = Audio::Open(world, {.deviceName = "Tarvio test: no such device"});
+  // The device opens on a worker; its lines reach the log with the first use.
+  const bool device = audio.hasDevice();
   EXPECT_TRUE(logs.Contains(LogLevel::Warning,
                             "Audio: could not open the sound device 'Tarvio test: no such "
                             "device'; trying the default device"));
-  if (audio.hasDevice()) {
+  if (device) {
     EXPECT_TRUE(logs.ContainsFragment("Audio: using "));
     EXPECT_TRUE(logs.ContainsFragment(audio.deviceName()));
   } else {
@@ -422,6 +424,29 @@ TEST(AudioDeviceTest, AMissingDeviceFallsBackAndSaysWhich) {
   if (audio.hasDevice()) {
     EXPECT_TRUE(audio.DeviceIsPlaying(*src));
   }
+}
+
+TEST(AudioDeviceTest, ClosingTheDeviceEarlyLeavesSoundsOnTheirClocks) {
+  World world;
+  Audio& audio = Audio::Of(world);
+  auto* src = world.CreateObject("S")->AddComponent<AudioSource>();
+  src->clip(Tone("Half", 0.5f));
+  src->Play();
+  world.RunFrames(6, kFrame);
+  audio.CloseDeviceSoon();
+  audio.CloseDeviceSoon();  // once is enough; again does nothing
+  EXPECT_FALSE(audio.hasDevice());
+  EXPECT_FALSE(audio.DeviceIsPlaying(*src));
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_NEAR(src->time(), 0.1, 1e-3);
+  src->volume(0.25f);
+  world.RunFrames(1, kFrame);
+  EXPECT_FLOAT_EQ(audio.DeviceGain(*src), 0.25f);  // the voice's own gain, with no device
+  world.RunFrames(24, kFrame);
+  EXPECT_FALSE(src->isPlaying());
+  src->Play();  // still plays, silently
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_EQ(audio.voicesInUse(), 1);
 }
 
 TEST(AudioDeviceTest, WorldsEachHaveTheirOwnDevice) {

@@ -44,6 +44,12 @@ TEST(PostOutbox, AFileThatIsNoOutboxIsRefusedAndLeftAlone) {
   LogCapture log;
   EXPECT_EQ(PostOutbox::Open(file), nullptr);
   EXPECT_TRUE(log.ContainsFragment(file.string()));
+  // Opened for another thread, the reason comes back instead of going to the log.
+  log.Clear();
+  std::string error;
+  EXPECT_EQ(PostOutbox::Open(file, &error), nullptr);
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_NE(error.find(file.string()), std::string::npos) << error;
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), junk);
 }

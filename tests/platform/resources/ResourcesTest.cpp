@@ -536,6 +536,24 @@ TEST_F(ResourcesTest, NestedTemplateCopiesTakeOverridesAndKeepTheirInsides) {
   EXPECT_EQ(scratch.LoadTemplate("Enemy")->transform().localPosition(), Vec3(9, 9, 9));
 }
 
+TEST_F(ResourcesTest, PreloadingKeepsQuietAndLeavesFailuresToTheLoad) {
+  ScratchAssets assets;
+  assets.Write("Good.json", R"({"components": [{"type": "ResMarker", "id": 1}]})");
+  assets.Write("Bad.json", R"({"components": [{"type": "NoSuchType"}]})");
+  Resources r(world, assets.dir());
+  LogCapture logs;
+  EXPECT_TRUE(r.PreloadTemplate("Good"));
+  EXPECT_FALSE(r.PreloadTemplate("Bad"));
+  EXPECT_FALSE(r.errors().empty());  // kept for whoever asks
+  EXPECT_FALSE(r.PreloadTemplate("Missing"));
+  EXPECT_TRUE(logs.lines().empty());
+  GameObject* good = r.LoadTemplate("Good");
+  EXPECT_NE(good, nullptr);
+  EXPECT_TRUE(logs.lines().empty());  // the cached template: nothing read, nothing to say
+  EXPECT_EQ(r.LoadTemplate("Bad"), nullptr);
+  EXPECT_TRUE(logs.ContainsFragment("Bad.json"));
+}
+
 TEST_F(ResourcesTest, NestedCopiesOfThemselvesOrOfNothingAreErrors) {
   ScratchAssets assets;
   assets.Write("Loop.json", R"({"children": [{"prefab": "Loop"}]})");
