@@ -27,6 +27,11 @@ void Collider::layer(int value) {
   ShapeChanged();
 }
 
+void Collider::ShapeChanged() {
+  shapeChanged_ = true;
+  if (physics_) physics_->ColliderChanged(slot_);
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
   return physics_ ? physics_->BodyOf(*this) : nullptr;
 }

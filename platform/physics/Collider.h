@@ -56,8 +56,8 @@ class Collider : public Component {
   };
   Frame WorldFrame() const;
   /// Every setter of the shape calls this: physics takes the shape afresh at its next step even
-  /// when the transform did not move.
-  void ShapeChanged() { shapeChanged_ = true; }
+  /// when the transform did not move. Physics hears of it at once, so no step has to ask.
+  void ShapeChanged();
 
  private:
   friend class Physics;

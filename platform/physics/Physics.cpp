@@ -119,6 +119,7 @@ void Physics::AddCollider(Collider& c) {
   c.physics_ = this;
   c.slot_ = static_cast<int>(slot);
   Attach(static_cast<int>(slot));
+  if (colliders_[slot].body < 0) NoteStatic(slot);
   RefreshShape(colliders_[slot]);
   unlisted_.push_back(slot);
   ++liveColliders_;
@@ -131,6 +132,14 @@ void Physics::RemoveCollider(Collider& c) {
   ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
   if (s.solid >= 0) solids_->Destroy(s.solid);
   if (s.listed) ListOf(s.listLayer, s.listTrigger).changed = true;
+  if (s.staticIndex >= 0) {
+    uint32_t last = staticSlots_.back();
+    staticSlots_.pop_back();
+    if (last != static_cast<uint32_t>(slot)) {
+      staticSlots_[static_cast<size_t>(s.staticIndex)] = last;
+      colliders_[last].staticIndex = s.staticIndex;
+    }
+  }
   s = ColliderSlot{};
   quarantine_.push_back(static_cast<uint32_t>(slot));
   c.physics_ = nullptr;
@@ -149,7 +158,9 @@ void Physics::AddBody(Rigidbody& rb) {
   bodies_[static_cast<size_t>(slot)].body = &rb;
   rb.physics_ = this;
   rb.slot_ = slot;
+  rb.paramsChanged_ = true;
   ++liveBodies_;
+  if (!rb.isKinematic_) dynamicStale_ = true;
   // Colliders below that belonged to a body higher up, or to none, now move with this one.
   for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>())
     if (c->physics_ == this) {
@@ -169,10 +180,12 @@ void Physics::RemoveBody(Rigidbody& rb) {
   rb.physics_ = nullptr;
   rb.slot_ = -1;
   --liveBodies_;
+  if (!rb.isKinematic_) dynamicStale_ = true;
   for (int c : attached) {
     colliders_[static_cast<size_t>(c)].body = -1;
     colliders_[static_cast<size_t>(c)].dirty = true;  // another owner, or none
     Attach(c);
+    if (colliders_[static_cast<size_t>(c)].body < 0) NoteStatic(static_cast<uint32_t>(c));
   }
 }
 
@@ -200,6 +213,24 @@ void Physics::Detach(int slot) {
   bodies_[static_cast<size_t>(s.body)].partsStale = true;
   s.body = -1;
   s.dirty = true;
+  NoteStatic(static_cast<uint32_t>(slot));
+}
+
+void Physics::ColliderChanged(int slot) {
+  ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
+  s.dirty = true;
+  s.solidStale = true;
+  if (s.body >= 0)
+    bodies_[static_cast<size_t>(s.body)].partsStale = true;
+  else
+    NoteStatic(static_cast<uint32_t>(slot));
+}
+
+void Physics::NoteStatic(uint32_t slot) {
+  ColliderSlot& s = colliders_[slot];
+  if (s.staticIndex >= 0) return;
+  s.staticIndex = static_cast<int>(staticSlots_.size());
+  staticSlots_.push_back(slot);
 }
 
 Rigidbody* Physics::BodyOf(const Collider& c) const {
@@ -223,7 +254,9 @@ void Physics::RefreshShape(ColliderSlot& s) {
   s.box = s.shape.Bounds();
   s.layer = static_cast<uint8_t>(s.collider->layer_);
   s.trigger = s.collider->isTrigger_;
-  s.owner = OwnerOf(s);
+  s.offset = s.shape.kind != ShapeKind::Sphere || !(s.collider->center_ == Vec3{});
+  // The owner changes only with the body it belongs to, which marks the slot dirty.
+  if (s.dirty) s.owner = OwnerOf(s);
 }
 
 uint32_t Physics::OwnerOf(const ColliderSlot& s) const {
@@ -237,9 +270,14 @@ uint32_t Physics::OwnerOf(const ColliderSlot& s) const {
 void Physics::OnFixedStep(World&, float dt) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point begin = Clock::now();
-  bool anyDynamic = false;
-  for (const BodySlot& b : bodies_)
-    if (b.body && !b.body->isKinematic_) anyDynamic = true;
+  if (dynamicStale_) {
+    dynamicSlots_.clear();
+    for (size_t i = 0; i < bodies_.size(); ++i)
+      if (bodies_[i].body && !bodies_[i].body->isKinematic_)
+        dynamicSlots_.push_back(static_cast<int>(i));
+    dynamicStale_ = false;
+  }
+  const bool anyDynamic = !dynamicSlots_.empty();
   // With nothing dynamic there is nothing to simulate: kinematic bodies and statics only matter
   // to triggers, which are found below without Bullet.
   if (anyDynamic)
@@ -273,16 +311,25 @@ void Physics::MoveKinematicWithoutSimulation() {
 }
 
 void Physics::PartsOf(const BodySlot& b, Vec3 position, const Quat& rotation,
-                      std::vector<SolidPart>& out, uint32_t& group, uint32_t& mask) const {
+                      std::vector<SolidPart>& out, uint32_t& group, uint32_t& mask, bool& nested,
+                      float& reach) const {
   out.clear();
   group = 0;
   mask = 0;
+  nested = false;
+  reach = 0;
   Quat inv = rotation.Inverse();
   for (int c : b.colliders) {
     const ColliderSlot& s = colliders_[static_cast<size_t>(c)];
     if (s.collider->isTrigger_) continue;
+    if (s.transform != &b.body->transform()) nested = true;
     WorldShape shape = s.collider->ComputeWorldShape();
     out.push_back(PartOf(shape, inv * (shape.center - position), inv * shape.rotation));
+    const SolidPart& part = out.back();
+    float extent = part.kind == ShapeKind::Box       ? part.half.Magnitude()
+                   : part.kind == ShapeKind::Capsule ? std::max(part.radius, 0.5f * part.height)
+                                                     : part.radius;
+    reach = std::max(reach, part.position.Magnitude() + extent);
     group |= Bit(s.collider->layer_);
     mask |= layerMasks_[s.collider->layer_];
   }
@@ -338,11 +385,13 @@ bool Physics::PartsStale(const BodySlot& b) const {
     Vec3 ls = t->localScale();
     if (t != top && !(ls.x == ls.y && ls.y == ls.z)) return true;
   }
+  // Settings of the colliders report themselves (see ColliderChanged); what is left is how the
+  // solid ones sit below the body, which only matters when one sits below its object.
+  if (!b.nested) return false;
   for (int c : b.colliders) {
     const ColliderSlot& s = colliders_[static_cast<size_t>(c)];
-    if (s.collider->shapeChanged_) return true;
-    // A trigger has no part; turning into one or out of one marks the shape changed.
-    if (s.collider->isTrigger_) continue;
+    // A trigger has no part; turning into one or out of one marks the parts stale.
+    if (s.trigger) continue;
     for (const Transform* t = s.transform; t && t != top; t = t->parent())
       if (t->positionStamp() > b.partsSeen || t->rotationStamp() > b.partsSeen ||
           t->scaleStamp() > b.partsSeen)
@@ -351,31 +400,72 @@ bool Physics::PartsStale(const BodySlot& b) const {
   return false;
 }
 
-void Physics::StepSolids(float dt) {
-  for (ColliderSlot& s : colliders_)
-    if (s.collider) SyncStatic(s);
+void Physics::SyncBody(int slot, float dt) {
+  BodySlot& b = bodies_[static_cast<size_t>(slot)];
+  Rigidbody& rb = *b.body;
+  Transform& t = rb.transform();
+  bool dynamic = !rb.isKinematic_;
+  bool fresh = b.solid < 0;
+  if (fresh) b.solid = solids_->Create();
 
-  std::vector<SolidPart> parts;
-  for (BodySlot& b : bodies_) {
-    if (!b.body) continue;
-    Rigidbody& rb = *b.body;
-    Transform& t = rb.transform();
-    bool dynamic = !rb.isKinematic_;
-    bool fresh = b.solid < 0;
-    if (fresh) b.solid = solids_->Create();
+  Vec3 p = t.position();
+  Quat q = t.rotation();
+  if (fresh || PartsStale(b)) {
+    b.partsSeen = Transform::ChangeClock();
+    b.partsLayers = layersVersion_;
+    b.partsStale = false;
+    std::vector<SolidPart>& parts = partsScratch_;
+    PartsOf(b, p, q, parts, b.group, b.mask, b.nested, b.reach);
+    if (fresh || parts != b.parts) {
+      solids_->SetShape(b.solid, parts);
+      b.parts = parts;
+    }
+    // The filter follows the parts and the layer matrix, which make the parts stale. Set
+    // before a new solid's parameters, it is added to the simulation once, not twice.
+    solids_->SetFilter(b.solid, b.group, b.mask);
+  }
 
-    Vec3 p = t.position();
-    Quat q = t.rotation();
-    if (fresh || PartsStale(b)) {
-      b.partsSeen = Transform::ChangeClock();
-      b.partsLayers = layersVersion_;
-      b.partsStale = false;
-      PartsOf(b, p, q, parts, b.group, b.mask);
-      if (fresh || parts != b.parts) {
-        solids_->SetShape(b.solid, parts);
-        b.parts = parts;
+  bool targeted = rb.hasMoveTarget_ || rb.hasRotateTarget_;
+  Vec3 to = rb.hasMoveTarget_ ? rb.moveTarget_ : p;
+  if (dynamic) {
+    // How far it may get in the step: its own speed, what the pushes and gravity add, and a
+    // metre for Bullet's margins and what the solver adds on the way.
+    float speed =
+        rb.velocity_.Magnitude() + (rb.force_.Magnitude() / rb.mass_ + gravity_.Magnitude()) * dt;
+    reaches_.push_back({p, b.reach + speed * dt + 1.0f});
+    dynamicGroups_ |= b.group;
+    dynamicMasks_ |= b.mask;
+  }
+  {
+    bool wanted = dynamic || ((b.group & dynamicMasks_) && (b.mask & dynamicGroups_));
+    if (wanted && !dynamic) {
+      // Leaving takes a metre more than coming back, so a body on the edge does not go in and
+      // out every step.
+      float reach = b.reach + (to - p).Magnitude() + (b.parked ? 0.0f : 1.0f);
+      wanted = false;
+      for (const Reach& r : reaches_) {
+        float d = reach + r.radius;
+        if ((to - r.center).SqrMagnitude() <= d * d) {
+          wanted = true;
+          break;
+        }
       }
     }
+    if (wanted == b.parked) {
+      b.parked = !wanted;
+      solids_->SetParked(b.solid, b.parked);
+      if (wanted) {
+        // Back in the simulation where its transform has it; a move target then carries its
+        // velocity into the step as usual.
+        solids_->SetPose(b.solid, p, q, true);
+        b.position = p;
+        b.rotation = q;
+        b.poseKnown = true;
+      }
+    }
+  }
+
+  if (fresh || rb.paramsChanged_) {
     SolidParams params;
     params.type = dynamic ? SolidType::Dynamic : SolidType::Kinematic;
     params.mass = rb.mass_;
@@ -385,33 +475,68 @@ void Physics::StepSolids(float dt) {
     params.linearFactor = rb.LinearFactor();
     params.angularFactor = rb.AngularFactor();
     solids_->SetParams(b.solid, params);
-    solids_->SetFilter(b.solid, b.group, b.mask);
+    rb.paramsChanged_ = false;
+  }
 
+  if (rb.hasMoveTarget_) p = rb.moveTarget_;
+  if (rb.hasRotateTarget_) q = rb.rotateTarget_;
+  if (b.parked) {
+    // Placed afresh when it comes back.
+    b.poseKnown = false;
+  } else {
     // Moved by its transform since the last step (or never placed): the body is put there, a
     // teleport. A kinematic MovePosition/MoveRotation instead carries the move's velocity into
     // the step, so the body pushes what it meets on the way.
     bool moved = !b.poseKnown || !(p == b.position) || !(q == b.rotation);
-    bool targeted = rb.hasMoveTarget_ || rb.hasRotateTarget_;
-    if (rb.hasMoveTarget_) p = rb.moveTarget_;
-    if (rb.hasRotateTarget_) q = rb.rotateTarget_;
     if (moved || targeted) solids_->SetPose(b.solid, p, q, dynamic || !b.poseKnown || !targeted);
-    b.position = p;
-    b.rotation = q;
     b.poseKnown = true;
-
-    if (dynamic) {
-      if (rb.velocityChanged_ || fresh)
-        solids_->SetVelocity(b.solid, rb.velocity_, rb.angularVelocity_);
-      solids_->Push(b.solid, rb.force_, rb.torque_, rb.torqueImpulse_);
-    }
-    rb.velocityChanged_ = false;
-    rb.force_ = rb.torque_ = rb.torqueImpulse_ = Vec3{};
   }
+  b.position = p;
+  b.rotation = q;
+
+  if (dynamic) {
+    if (rb.velocityChanged_ || fresh)
+      solids_->SetVelocity(b.solid, rb.velocity_, rb.angularVelocity_);
+    solids_->Push(b.solid, rb.force_, rb.torque_, rb.torqueImpulse_);
+  }
+  rb.velocityChanged_ = false;
+  rb.force_ = rb.torque_ = rb.torqueImpulse_ = Vec3{};
+  // A kinematic body left where its transform put it keeps that pose: nothing to write back.
+  if (dynamic || targeted) writeBack_.push_back(slot);
+}
+
+void Physics::StepSolids(float dt) {
+  for (size_t i = 0; i < staticSlots_.size();) {
+    const uint32_t slot = staticSlots_[i];
+    ColliderSlot& s = colliders_[slot];
+    SyncStatic(s);
+    if (s.solid >= 0) {
+      ++i;
+      continue;
+    }
+    // A trigger now, or moving with a body: it needs no solid until a change says otherwise.
+    const uint32_t last = staticSlots_.back();
+    staticSlots_.pop_back();
+    if (last != slot) {
+      staticSlots_[i] = last;
+      colliders_[last].staticIndex = static_cast<int>(i);
+    }
+    s.staticIndex = -1;
+  }
+
+  // Dynamic bodies first: where they may reach in this step decides which kinematic bodies
+  // Bullet needs.
+  writeBack_.clear();
+  reaches_.clear();
+  dynamicGroups_ = dynamicMasks_ = 0;
+  for (int i : dynamicSlots_) SyncBody(i, dt);
+  for (size_t i = 0; i < bodies_.size(); ++i)
+    if (bodies_[i].body && bodies_[i].body->isKinematic_) SyncBody(static_cast<int>(i), dt);
 
   solids_->Step(dt);
 
-  for (BodySlot& b : bodies_) {
-    if (!b.body) continue;
+  for (int i : writeBack_) {
+    BodySlot& b = bodies_[static_cast<size_t>(i)];
     Rigidbody& rb = *b.body;
     Transform& t = rb.transform();
     Vec3 p = b.position;
@@ -420,8 +545,7 @@ void Physics::StepSolids(float dt) {
       solids_->GetPose(b.solid, p, q);
       solids_->GetVelocity(b.solid, rb.velocity_, rb.angularVelocity_);
     }
-    if (!rb.isKinematic_ || rb.hasMoveTarget_ || rb.hasRotateTarget_)
-      t.SetPositionAndRotation(p, q);
+    t.SetPositionAndRotation(p, q);
     rb.hasMoveTarget_ = rb.hasRotateTarget_ = false;
     // What the transform reads back, so that only a real move counts as one next step.
     b.position = t.position();
@@ -432,11 +556,12 @@ void Physics::StepSolids(float dt) {
 // ---- contacts -------------------------------------------------------------------------------
 
 bool Physics::ShapeStale(const ColliderSlot& s) const {
-  if (s.dirty || s.collider->shapeChanged_) return true;
+  // Changed settings mark the slot dirty as they are made (see ColliderChanged).
+  if (s.dirty) return true;
   // A sphere ignores rotations until some offset lies below them: its own centre, or the local
   // position of an object on the way up. Turning an object whose collider sits at its origin,
   // the usual case, moves nothing.
-  bool offset = s.shape.kind != ShapeKind::Sphere || !(s.collider->center_ == Vec3{});
+  bool offset = s.offset;
   for (const Transform* t = s.transform; t; t = t->parent()) {
     if (t->positionStamp() > s.seen || t->scaleStamp() > s.seen) return true;
     if (offset && t->rotationStamp() > s.seen) return true;
@@ -721,7 +846,8 @@ int Physics::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& ou
   if (!(radius >= 0)) return 0;
   WorldShape probe = WorldShape::Sphere(center, radius);
   Aabb box = probe.Bounds();
-  std::vector<uint32_t> found;
+  std::vector<uint32_t>& found = foundScratch_;
+  found.clear();
   auto consider = [&](uint32_t slot) {
     const ColliderSlot& s = colliders_[slot];
     if (!s.collider || !(layerMask & Bit(s.layer))) return;
@@ -730,12 +856,26 @@ int Physics::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& ou
   for (int l = 0; l < kLayerCount; ++l) {
     if (!(usedLayers_ & Bit(l)) || !(layerMask & Bit(l))) continue;
     for (const List& list : layers_[l].lists) {
-      const std::vector<Entry>& v = list.entries;
-      float from = box.min.x - list.maxWidth;
-      auto it = std::lower_bound(v.begin(), v.end(), from,
-                                 [](const Entry& e, float x) { return e.minX < x; });
-      for (; it != v.end() && it->minX <= box.max.x; ++it)
-        if (it->maxX - it->minX <= kLargeWidth) consider(it->slot);
+      // A listed entry holds its slot's bounds as of the last build: most are ruled out here,
+      // without a look at the slot.
+      auto scan = [&](const Entry* begin, const Entry* end) {
+        const float from = box.min.x - list.maxWidth;
+        const Entry* it =
+            std::lower_bound(begin, end, from, [](const Entry& e, float x) { return e.minX < x; });
+        for (; it != end && it->minX <= box.max.x; ++it)
+          if (it->maxX >= box.min.x && it->maxY >= box.min.y && it->minY <= box.max.y &&
+              it->maxZ >= box.min.z && it->minZ <= box.max.z && it->maxX - it->minX <= kLargeWidth)
+            consider(it->slot);
+      };
+      if (!list.stripesStale && stripeCount_ > 0 && !list.striped.items.empty()) {
+        // The stripes of the last step still match the entries: only those the sphere's z
+        // range touches are looked at. An entry in several of them is found once per stripe.
+        const Entry* items = list.striped.items.data();
+        for (int st = StripeOf(box.min.z), last = StripeOf(box.max.z); st <= last; ++st)
+          scan(items + list.striped.start[st], items + list.striped.start[st + 1]);
+      } else {
+        scan(list.entries.data(), list.entries.data() + list.entries.size());
+      }
       for (uint32_t slot : list.large) consider(slot);
     }
   }

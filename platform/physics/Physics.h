@@ -15,7 +15,15 @@
 // A collider's shape is read again only when its settings, its transform or a parent's changed
 // since (the transforms' change stamps tell), and only the lists holding such a collider are
 // sorted and cut into stripes again: a crowd that stands still, or only turns about its spheres'
-// centres, costs one look at its stamps per step.
+// centres, costs one look at its stamps per step. Settings of colliders and bodies report their
+// own changes as they are made, so a step never reads a component to learn that nothing changed:
+// only static solids are synced with Bullet, only changed bodies' settings are handed over, and
+// only bodies that simulation or a move target placed are written back.
+//
+// Only pairs with a dynamic body matter to Bullet. A kinematic body that no dynamic one can reach
+// within the step (with a metre to spare, more to leave) or whose layers meet none of theirs is
+// parked: out of Bullet's world, so a crowd far from the player costs Bullet nothing. It comes
+// back, placed where its transform has it, before any dynamic body could touch it.
 //
 // Contacts are delivered to every component of both objects, and of the object of each side's
 // rigid body when that is another object; disabled components hear them too, so one may enable
@@ -91,16 +99,16 @@ class Physics final : public WorldSystem {
 
   // One registered collider. Slots are reused only after a step has dropped every contact of
   // their previous collider, so a contact key never names the wrong collider.
-  struct ColliderSlot {
+  struct alignas(64) ColliderSlot {
+    // What every step reads of every slot comes first, within one cache line; the shape, read
+    // only when the collider moved, after it.
     Collider* collider = nullptr;  // null when free
     const Transform* transform = nullptr;
-    int body = -1;   // slot of the attached body
-    int solid = -1;  // Bullet solid of a static solid collider
-    // As of the last refresh. A sphere's rotation is not kept up to date: nothing reads it.
-    WorldShape shape;
-    Aabb box;
-    uint64_t seen = 0;   // Transform::ChangeClock() at the last refresh
+    uint64_t seen = 0;  // Transform::ChangeClock() at the last refresh
+    int body = -1;      // slot of the attached body
+    int solid = -1;     // Bullet solid of a static solid collider
     uint32_t owner = 0;  // OwnerOf, as of the last refresh (attaching marks the slot dirty)
+    int staticIndex = -1;  // in staticSlots_, or -1
     uint8_t layer = 0;
     bool trigger = false;
     bool dirty = true;    // refresh and rewrite the entry at the next list build regardless
@@ -108,10 +116,16 @@ class Physics final : public WorldSystem {
     uint8_t listLayer = 0;
     bool listTrigger = false;
     bool rewrite = false;  // its entry is stale: the list build writes it afresh
+    // Whether turning a transform on the way up can move the shape: anything but a sphere at
+    // its object's origin, as of the last refresh.
+    bool offset = true;
     // A static solid collider's Bullet solid is taken afresh only when this is set or a
     // transform on the way up changed after `solidSeen`.
     bool solidStale = true;
     uint64_t solidSeen = 0;  // Transform::ChangeClock() when the solid was last synced
+    // As of the last refresh. A sphere's rotation is not kept up to date: nothing reads it.
+    WorldShape shape;
+    Aabb box;
   };
   // What a static solid collider last handed to Bullet, by solid id; kept out of the slots,
   // which every step walks.
@@ -120,21 +134,25 @@ class Physics final : public WorldSystem {
     Vec3 position;
     Quat rotation;
   };
-  struct BodySlot {
-    Rigidbody* body = nullptr;   // null when free
-    std::vector<int> colliders;  // attached collider slots
+  struct alignas(64) BodySlot {
+    // What every step reads comes first, within one cache line.
+    Rigidbody* body = nullptr;  // null when free
     int solid = -1;
-    std::vector<SolidPart> parts;  // last shape handed to Bullet
-    uint32_t group = 0, mask = 0;  // its filter, worked out with the parts
     // The parts are worked out again only when this is set, or the layer matrix, a scale on the
     // way up or a transform between the body and one of its colliders changed since `partsSeen`:
     // moving or turning the body itself leaves them as they are.
     bool partsStale = true;
-    uint64_t partsSeen = 0;       // Transform::ChangeClock() when the parts were last worked out
-    uint64_t partsLayers = 0;     // layersVersion_ then
-    Vec3 position;                 // the pose last written to or read from the transform
-    Quat rotation;
+    bool nested = false;     // a solid collider sits below the body's own object
     bool poseKnown = false;
+    bool parked = false;  // kept out of the simulation while no dynamic body can reach it
+    float reach = 0;      // how far its parts reach from its origin
+    uint64_t partsSeen = 0;    // Transform::ChangeClock() when the parts were last worked out
+    uint64_t partsLayers = 0;  // layersVersion_ then
+    Vec3 position;             // the pose last written to or read from the transform
+    Quat rotation;
+    uint32_t group = 0, mask = 0;  // its filter, worked out with the parts
+    std::vector<int> colliders;    // attached collider slots
+    std::vector<SolidPart> parts;  // last shape handed to Bullet
   };
   // Sweep entry: the bounds of one collider, kept apart from the slots so sweeps stay in cache.
   struct Entry {
@@ -173,14 +191,21 @@ class Physics final : public WorldSystem {
   /// Attaches the collider to the nearest registered body above it, or leaves it static.
   void Attach(int slot);
   void Detach(int slot);
+  /// A setting of the collider in `slot` changed: its shape, solid and body are taken afresh.
+  void ColliderChanged(int slot);
+  /// The collider in `slot` may need a static solid: the next simulated step syncs it.
+  void NoteStatic(uint32_t slot);
   Rigidbody* BodyOf(const Collider& c) const;
   Aabb BoundsOf(const Collider& c) const;
   void RefreshShape(ColliderSlot& s);
 
   void StepSolids(float dt);
+  /// Hands one body's changes and pose to Bullet; a kinematic body out of every dynamic one's
+  /// reach is parked instead.
+  void SyncBody(int slot, float dt);
   void MoveKinematicWithoutSimulation();
   void PartsOf(const BodySlot& b, Vec3 position, const Quat& rotation, std::vector<SolidPart>& out,
-               uint32_t& group, uint32_t& mask) const;
+               uint32_t& group, uint32_t& mask, bool& nested, float& reach) const;
   void SyncStatic(ColliderSlot& s);
   /// Whether the body's parts, in its own space, may differ from the ones last handed to Bullet.
   bool PartsStale(const BodySlot& b) const;
@@ -217,6 +242,20 @@ class Physics final : public WorldSystem {
   std::vector<int> freeBodies_;
   int liveColliders_ = 0;
   int liveBodies_ = 0;
+  std::vector<int> dynamicSlots_;  // bodies that are not kinematic
+  bool dynamicStale_ = false;      // a body came, went or changed kind: list them again
+  // Where each dynamic body may reach during the coming step, for parking kinematic ones.
+  struct Reach {
+    Vec3 center;
+    float radius;
+  };
+  std::vector<Reach> reaches_;
+  uint32_t dynamicGroups_ = 0, dynamicMasks_ = 0;  // of the dynamic bodies' parts, all together
+  // Colliders that own a static solid, or may need one: the only ones a step syncs with Bullet.
+  std::vector<uint32_t> staticSlots_;
+  std::vector<int> writeBack_;  // bodies whose transform the step writes after simulating
+  std::vector<SolidPart> partsScratch_;
+  std::vector<uint32_t> foundScratch_;
 
   LayerLists layers_[kLayerCount];
   uint32_t usedLayers_ = 0;         // layers with at least one entry in the lists

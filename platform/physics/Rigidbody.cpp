@@ -22,23 +22,27 @@ void Rigidbody::mass(float value) {
     return;
   }
   mass_ = value;
+  paramsChanged_ = true;
 }
 
 void Rigidbody::drag(float value) {
   drag_ = value > 0 ? value : 0.0f;
+  paramsChanged_ = true;
 }
 
 void Rigidbody::angularDrag(float value) {
   angularDrag_ = value > 0 ? value : 0.0f;
+  paramsChanged_ = true;
 }
 
 void Rigidbody::useGravity(bool value) {
   useGravity_ = value;
+  paramsChanged_ = true;
 }
 
 void Rigidbody::isKinematic(bool value) {
   if (value == isKinematic_) return;
-  isKinematic_ = value;
+  KinematicChanged(value);
   if (value) {
     velocity_ = angularVelocity_ = force_ = torque_ = torqueImpulse_ = Vec3{};
   }
@@ -47,6 +51,7 @@ void Rigidbody::isKinematic(bool value) {
 
 void Rigidbody::constraints(int value) {
   constraints_ = value & kFreezeAll;
+  paramsChanged_ = true;
 }
 
 void Rigidbody::freezeRotation(bool value) {
@@ -143,7 +148,16 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
   }
 }
 
+void Rigidbody::KinematicChanged(bool value) {
+  isKinematic_ = value;
+  paramsChanged_ = true;
+  if (physics_) physics_->dynamicStale_ = true;
+}
+
 void Rigidbody::VisitFields(FieldVisitor& v) {
+  // A visitor may write any field below; the next step lists the dynamic bodies afresh.
+  paramsChanged_ = true;
+  if (physics_) physics_->dynamicStale_ = true;
   v("mass", mass_);
   v("drag", drag_);
   v("angularDrag", angularDrag_);

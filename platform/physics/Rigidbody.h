@@ -90,6 +90,8 @@ class Rigidbody final : public Component {
   /// Scales each axis of a world vector by whether position (or rotation) may move along it.
   Vec3 LinearFactor() const;
   Vec3 AngularFactor() const;
+  /// Sets isKinematic_ and has physics list its dynamic bodies afresh.
+  void KinematicChanged(bool value);
 
   float mass_ = 1.0f;
   float drag_ = 0.0f;
@@ -108,6 +110,7 @@ class Rigidbody final : public Component {
   bool hasMoveTarget_ = false;
   bool hasRotateTarget_ = false;
   bool velocityChanged_ = false;  // set from game code; the next step hands it to the simulation
+  bool paramsChanged_ = true;     // mass, drag, gravity, kind or constraints since the last step
   Physics* physics_ = nullptr;    // set while registered
   int slot_ = -1;
 };

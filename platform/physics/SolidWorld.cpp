@@ -47,6 +47,16 @@ std::unique_ptr<btCollisionShape> MakeShape(const SolidPart& p) {
   return nullptr;
 }
 
+// Bullet's pools hold 4,096 contact manifolds and 4,096 collision algorithms by default, 4.4 MB
+// touched at start. Only pairs with a dynamic body get either, and a level has a handful (under
+// ten manifolds in play); past these sizes Bullet takes more from the heap.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 128;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  return info;
+}
+
 }  // namespace
 
 struct SolidWorld::Impl {
@@ -55,6 +65,7 @@ struct SolidWorld::Impl {
     bool inWorld = false;
     bool hasParams = false;
     bool hasShape = false;
+    bool parked = false;
     SolidParams params;
     uint32_t group = 1, mask = ~0u;
     std::unique_ptr<btCompoundShape> compound;
@@ -62,7 +73,7 @@ struct SolidWorld::Impl {
     std::unique_ptr<btRigidBody> body;
   };
 
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   // Only pairs with a dynamic solid can matter (statics and kinematics never push each other),
   // so the broadphase searches from the few dynamic solids only; the crowd of kinematic ones
@@ -101,7 +112,7 @@ struct SolidWorld::Impl {
     --linked;
   }
   void Link(Solid& s) {
-    if (s.inWorld || !s.hasParams) return;
+    if (s.inWorld || !s.hasParams || s.parked) return;
     if (linked >= kMaxSolids - 1) {
       if (!warnedFull)
         Log::Error(
@@ -239,6 +250,17 @@ void SolidWorld::SetFilter(int id, uint32_t group, uint32_t mask) {
   s.group = group;
   s.mask = mask;
   if (wasIn) m.Link(s);
+}
+
+void SolidWorld::SetParked(int id, bool parked) {
+  Impl& m = *impl_;
+  Impl::Solid& s = m.At(id);
+  if (s.parked == parked) return;
+  s.parked = parked;
+  if (parked)
+    m.Unlink(s);
+  else
+    m.Link(s);
 }
 
 void SolidWorld::SetPose(int id, Vec3 position, const Quat& rotation, bool teleport) {

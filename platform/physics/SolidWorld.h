@@ -64,6 +64,9 @@ class SolidWorld {
   /// Force and torque for the next step; the torque impulse acts at once.
   void Push(int id, Vec3 force, Vec3 torque, Vec3 torqueImpulse);
 
+  /// A parked solid stays out of the simulation, keeping its shape and settings, until unparked;
+  /// its pose is then as last set.
+  void SetParked(int id, bool parked);
   /// One fixed step of `dt` seconds.
   void Step(float dt);
   int solidCount() const;

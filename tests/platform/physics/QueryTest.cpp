@@ -7,6 +7,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/resources/Resources.h"
 #include "tests/platform/physics/PhysicsTestSupport.h"
 
@@ -63,6 +64,54 @@ TEST_F(PhysicsTest, OverlapSphereFindsExactlyTheCollidersTouchingIt) {
   world.Find("Far")->transform().position({30, 0, 0});
   physics.SyncTransforms();
   EXPECT_EQ(Names(physics.OverlapSphere({30, 0, 0}, 0.2f)), (std::set<std::string>{"Far"}));
+}
+
+// Many colliders of every size over a wide field: every query finds exactly what a look at each
+// collider finds, from the lists a step builds and after objects moved and were synced.
+TEST_F(PhysicsTest, OverlapSphereAgreesWithALookAtEveryCollider) {
+  Random rng(5);
+  std::vector<Collider*> all;
+  for (int i = 0; i < 400; ++i) {
+    GameObject* go = world.CreateObject("C" + std::to_string(i));
+    go->transform().position(
+        {rng.Range(-100.0f, 100.0f), rng.Range(-2.0f, 2.0f), rng.Range(-100.0f, 100.0f)});
+    Collider* c;
+    if (i % 3 == 0) {
+      auto* box = go->AddComponent<BoxCollider>();
+      box->size({rng.Range(0.2f, 6.0f), 1, rng.Range(0.2f, 30.0f)});  // some span many stripes
+      go->transform().rotation(Quat::Euler(0, rng.Range(0.0f, 90.0f), 0));
+      c = box;
+    } else {
+      auto* sphere = go->AddComponent<SphereCollider>();
+      sphere->radius(i % 7 == 0 ? rng.Range(5.0f, 12.0f) : rng.Range(0.2f, 1.5f));
+      c = sphere;
+    }
+    c->isTrigger(i % 2 == 0);
+    all.push_back(c);
+  }
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    Random q(9);
+    for (int k = 0; k < 200; ++k) {
+      Vec3 centre{q.Range(-110.0f, 110.0f), q.Range(-3.0f, 3.0f), q.Range(-110.0f, 110.0f)};
+      float radius = q.Range(0.1f, 10.0f);
+      WorldShape probe = WorldShape::Sphere(centre, radius);
+      std::set<Collider*> expected;
+      for (Collider* c : all)
+        if (Overlap(probe, c->ComputeWorldShape())) expected.insert(c);
+      std::vector<Collider*> found = physics.OverlapSphere(centre, radius);
+      EXPECT_EQ(std::set<Collider*>(found.begin(), found.end()), expected) << "query " << k;
+      EXPECT_EQ(found.size(), expected.size()) << "query " << k;
+    }
+  };
+  Steps(1);
+  check("after a step");
+  for (size_t i = 0; i < all.size(); i += 5)
+    all[i]->transform().position(all[i]->transform().position() + Vec3{0, 0, 40});
+  physics.SyncTransforms();
+  check("after moving and syncing");
+  Steps(1);
+  check("after the next step");
 }
 
 struct OverlapCase {

@@ -26,15 +26,40 @@ TEST_F(PhysicsTest, EveryChangeToASupportReachesTheSimulation) {
   };
   const Case cases[] = {
       {"static box flattens", false, false,
-       [](Support& s, Physics&) { s.box->size({2, 0.01f, 2}); }, 0.005f},
+       [](Support& s, Physics&) {
+         s.box->size({2, 0.01f, 2});
+       },
+       0.005f},
       {"static box's parent moves down", false, false,
-       [](Support& s, Physics&) { s.base->transform().position({0, -3, 0}); }, -2.5f},
+       [](Support& s, Physics&) {
+         s.base->transform().position({0, -3, 0});
+       },
+       -2.5f},
       {"body's box flattens", true, false,
-       [](Support& s, Physics&) { s.box->size({2, 0.01f, 2}); }, 0.005f},
+       [](Support& s, Physics&) {
+         s.box->size({2, 0.01f, 2});
+       },
+       0.005f},
       {"body's box moves down under it", true, false,
-       [](Support& s, Physics&) { s.top->transform().localPosition({0, -3.5f, 0}); }, -2.5f},
+       [](Support& s, Physics&) {
+         s.top->transform().localPosition({0, -3.5f, 0});
+       },
+       -2.5f},
       {"body's box becomes a trigger", true, false,
        [](Support& s, Physics&) { s.box->isTrigger(true); }, -10},
+      {"body's box is disabled", true, false, [](Support& s, Physics&) { s.box->enabled(false); },
+       -10},
+      {"static box is disabled", false, false, [](Support& s, Physics&) { s.box->enabled(false); },
+       -10},
+      // One part goes and another comes in the same step: the body's shape is the new one.
+      {"body's box gives way to a thin one", true, false,
+       [](Support& s, Physics&) {
+         s.box->enabled(false);
+         auto* thin = s.top->AddComponent<BoxCollider>();
+         thin->size({2, 0.01f, 2});
+         thin->layer(2);
+       },
+       0.005f},
       {"body's layers stop meeting", true, false,
        [](Support&, Physics& p) { p.IgnoreLayerCollision(0, 2); }, -10},
       // The stretch then lies along z: the box, 2 long, sits 1 out from the body along z.
