@@ -172,7 +172,7 @@ int Run(const Options& opt) {
   // every run posts its session at the latest when it quits, and a window opens after the scene.
   // Last of the workers: while the loader maps a library, no other thread can be started.
   HttpClient::Preload();
-  if (!opt.headless || !opt.screenshot.empty()) Window::Preload();
+  if (!opt.headless || !opt.screenshot.empty()) Window::Preload(opt.headless);
   // Device facts and identifiers, and the desktop stand-ins of the phone SDKs, before the hub:
   // its services read them when they are created.
   world.AddSystem<Device>(DeviceConfig{.dataDir = dataDir,

@@ -5,7 +5,7 @@
 
 namespace Tarvio::Engine {
 
-Atlas::Atlas(int size) : size_(size) {
+Atlas::Atlas(int width, int maxRows) : width_(width), maxRows_(maxRows) {
   ImageRgba white(4, 4);
   std::fill(white.pixels.begin(), white.pixels.end(), uint8_t{255});
   AtlasRect r;
@@ -16,13 +16,13 @@ Atlas::Atlas(int size) : size_(size) {
 
 bool Atlas::Place(const ImageRgba& image, int padding, AtlasRect& out) {
   int w = image.width + 2 * padding, h = image.height + 2 * padding;
-  if (w > size_ || h > size_) return false;
-  if (shelfX_ + w > size_) {
+  if (w > width_ || h > maxRows_) return false;
+  if (shelfX_ + w > width_) {
     shelfY_ += shelfHeight_;
     shelfX_ = 0;
     shelfHeight_ = 0;
   }
-  if (shelfY_ + h > size_) return false;
+  if (shelfY_ + h > maxRows_) return false;
   // The padding goes up with the image, so filtering at its edges reads clear texels.
   AtlasUpload up{shelfX_, shelfY_, ImageRgba(w, h)};
   for (int row = 0; row < image.height; ++row)
@@ -32,9 +32,9 @@ bool Atlas::Place(const ImageRgba& image, int padding, AtlasRect& out) {
   int x = shelfX_ + padding, y = shelfY_ + padding;
   shelfX_ += w;
   shelfHeight_ = std::max(shelfHeight_, h);
-  float s = static_cast<float>(size_);
-  out = {static_cast<float>(x) / s, static_cast<float>(y) / s,
-         static_cast<float>(x + image.width) / s, static_cast<float>(y + image.height) / s};
+  float sx = static_cast<float>(width_), sy = static_cast<float>(maxRows_);
+  out = {static_cast<float>(x) / sx, static_cast<float>(y) / sy,
+         static_cast<float>(x + image.width) / sx, static_cast<float>(y + image.height) / sy};
   return true;
 }
 

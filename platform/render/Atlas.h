@@ -10,8 +10,8 @@
 
 namespace Tarvio::Engine {
 
-/// A rectangle of the atlas in normalised texture coordinates; (u0, v0) is its top-left texel
-/// corner (rows count down from the atlas's first row).
+/// A rectangle of the atlas in normalised coordinates (u over the width, v over the most rows
+/// it may fill); (u0, v0) is its top-left texel corner (rows count down from the first row).
 struct AtlasRect {
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
 };
@@ -24,9 +24,13 @@ struct AtlasUpload {
 
 class Atlas {
  public:
-  explicit Atlas(int size = 2048);
+  /// A square atlas of `size` pixels a side.
+  explicit Atlas(int size = 2048) : Atlas(size, size) {}
+  /// An atlas `width` pixels wide that fills up to `maxRows` rows.
+  Atlas(int width, int maxRows);
 
-  int size() const { return size_; }
+  int width() const { return width_; }
+  int maxRows() const { return maxRows_; }
   /// Reserves w × h pixels with `padding` clear pixels around; false when the atlas is full.
   bool Place(const ImageRgba& image, int padding, AtlasRect& out);
   /// A texel-centred point of solid white, for plain coloured shapes.
@@ -41,7 +45,7 @@ class Atlas {
   int usedRows() const { return shelfY_ + shelfHeight_; }
 
  private:
-  int size_;
+  int width_, maxRows_;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
   float whiteU_ = 0, whiteV_ = 0;
   std::vector<AtlasUpload> uploads_;

@@ -1,5 +1,7 @@
 #include "platform/render/Font.h"
 
+#include <charconv>
+
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -284,11 +286,17 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string*
     if (error) *error = file.string() + ": " + why;
     return nullptr;
   };
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return fail("cannot be read");
+  // Read in one go into a buffer of the file's size (not grown byte by byte, with slack).
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > (std::streamoff{64} << 20)) return fail("cannot be read");
   std::unique_ptr<Font> font(new Font());
-  font->impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   std::vector<unsigned char>& d = font->impl_->data;
+  d.resize(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(d.data()), static_cast<std::streamsize>(d.size())))
+    return fail("cannot be read");
   // stb_truetype trusts every offset and count it reads; check the parts it will read against
   // the file's size before handing it the bytes.
   if (d.size() < 16) return fail("not a TrueType font");
@@ -382,6 +390,20 @@ const Font::Glyph& Font::GetGlyph(char32_t codepoint, Atlas& atlas) {
     }
   }
   return glyphs_.emplace(codepoint, g).first->second;
+}
+
+std::vector<std::pair<char32_t, const SpriteImage*>> Font::KeptGlyphs() const {
+  std::vector<std::pair<char32_t, const SpriteImage*>> out;
+  if (!glyphCache_) return out;
+  glyphCache_->ForEach([&](std::string_view name, const SpriteImage& image) {
+    if (!name.starts_with(glyphPrefix_)) return;
+    std::string_view digits = name.substr(glyphPrefix_.size());
+    uint32_t codepoint = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), codepoint);
+    if (ec == std::errc() && end == digits.data() + digits.size() && codepoint <= 0x10FFFF)
+      out.emplace_back(static_cast<char32_t>(codepoint), &image);
+  });
+  return out;
 }
 
 float Font::Kerning(const Glyph& left, const Glyph& right) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Atlas.h"
@@ -47,6 +48,9 @@ class Font {
   /// Glyph distance fields are taken from `cache` when an earlier run kept them there, and
   /// kept there when rasterised now (under names that identify this font's file); null stops.
   void KeepGlyphsIn(SpriteCache* cache);
+  /// The glyphs earlier runs kept in the cache for this font (none without a cache): each
+  /// character with its distance field.
+  std::vector<std::pair<char32_t, const SpriteImage*>> KeptGlyphs() const;
   /// Extra advance between two glyphs, base pixels.
   float Kerning(const Glyph& left, const Glyph& right) const;
   /// Above and below the baseline (descent is negative), and the gap between lines; base pixels.

@@ -29,6 +29,15 @@ namespace Tarvio::Engine {
 
 namespace {
 
+// The UI atlas: 1024 texels wide, up to 2048 rows (every ES 3.0 GPU takes that size). Its
+// texture starts with the rows a start needs and doubles when they fill: a returning start's
+// kept images take about 240 rows, and room is left for one more shelf of 128-pixel sprites
+// (a level's icons the cache does not hold yet) with their padding.
+constexpr int kAtlasWidth = 1024;
+constexpr int kAtlasMaxRows = 2048;
+constexpr int kFirstAtlasRows = 256;
+constexpr int kAtlasHeadroomRows = 136;
+
 // How often a frame may write the sprite cache while new sprites and glyphs keep coming.
 constexpr std::chrono::seconds kSpriteCacheSaveInterval{5};
 
@@ -352,7 +361,8 @@ Renderer* Renderer::Of(World& world) {
 }
 
 Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<Window> window)
-    : world_(&world), config_(config), window_(std::move(window)), batcher_(meshes_, textures_) {
+    : world_(&world), config_(config), window_(std::move(window)), batcher_(meshes_, textures_),
+      atlas_(kAtlasWidth, kAtlasMaxRows) {
   if (const Device* device = world.GetSystem<Device>(); device && !device->config().dataDir.empty())
     spriteCache_ = SpriteCache(device->config().dataDir / SpriteCache::kFileName);
   defaultFont_ = FontFor(config_.defaultFont);
@@ -365,6 +375,9 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
     DriverAllocationScope driverStartup;  // the shader compiler's own lasting allocations
     gpu->meshProgram = LinkProgram(kMeshVertex, kMeshFragment, error);
     if (gpu->meshProgram) gpu->uiProgram = LinkProgram(kUiVertex, kUiFragment, error);
+    // Every program is linked: the compiler's own tables (Mesa keeps its built-in functions'
+    // code, megabytes) may go; a later compile would bring them back.
+    glReleaseShaderCompiler();
   }
   if (!gpu->meshProgram || !gpu->uiProgram) {
     Log::Error("Renderer unavailable: shader failed: " + error);
@@ -382,7 +395,15 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
   gpu->uAtlasRows = glGetUniformLocation(gpu->uiProgram, "uAtlasRows");
 
   glGenBuffers(1, &gpu->instanceBuffer);
-  gpu->MakeAtlasTexture(atlas_.size(), std::min(atlas_.size(), 512));
+  // The texture holds what is placed so far and room for one more shelf of the tallest
+  // sprites (a level's icons that the cache does not hold yet); it doubles when that fills.
+  PlaceKeptImages();
+  // Whole powers of two: the software rasteriser compiles its texture sampling for those
+  // apart from other heights.
+  int atlasRows = kFirstAtlasRows;
+  while (atlasRows < atlas_.usedRows() + kAtlasHeadroomRows && atlasRows < atlas_.maxRows())
+    atlasRows *= 2;
+  gpu->MakeAtlasTexture(atlas_.width(), std::min(atlas_.maxRows(), atlasRows));
 
   glGenVertexArrays(1, &gpu->uiVao);
   glBindVertexArray(gpu->uiVao);
@@ -559,6 +580,31 @@ const SpriteRegion& Renderer::SpriteFor(std::string_view name) {
     Log::Warning("Unknown sprite \"" + std::string(name) + "\": drawn as a rounded rectangle");
   }
   return SpriteFor(kFallbackSprite);
+}
+
+void Renderer::PlaceKeptImages() {
+  // Shelves fill best from the tallest item down: in the order of first use the same images
+  // took half as many rows again, so the texture (which holds every row) started larger.
+  struct Item {
+    int rows;
+    std::string_view sprite;  // or else a glyph of the default font
+    char32_t glyph;
+  };
+  std::vector<Item> items;
+  spriteCache_.ForEach([&](std::string_view name, const SpriteImage& s) {
+    if (name.starts_with("Sprites/")) items.push_back({s.image.height + 4, name, 0});
+  });
+  if (defaultFont_)
+    for (const auto& [codepoint, field] : defaultFont_->KeptGlyphs())
+      items.push_back({field->image.height + 2, {}, codepoint});
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.rows > b.rows; });
+  for (const Item& item : items) {
+    if (item.sprite.empty())
+      defaultFont_->GetGlyph(item.glyph, atlas_);
+    else
+      SpriteFor(item.sprite);
+  }
 }
 
 Font* Renderer::FontFor(const std::string& name) {
@@ -752,7 +798,7 @@ void Renderer::UploadDynamic() {
     std::vector<AtlasUpload> uploads = atlas_.TakeUploads();
     int needed = 0;
     for (const AtlasUpload& up : uploads) needed = std::max(needed, up.y + up.image.height);
-    if (needed > g.atlasHeight) g.GrowAtlas(atlas_.size(), needed, atlas_.size());
+    if (needed > g.atlasHeight) g.GrowAtlas(atlas_.width(), needed, atlas_.maxRows());
     glBindTexture(GL_TEXTURE_2D, g.atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     for (const AtlasUpload& up : uploads)
@@ -917,7 +963,8 @@ void Renderer::BindUiPipeline() {
   glDepthMask(GL_FALSE);
   glUseProgram(g.uiProgram);
   glUniform1i(g.uAtlas, 0);
-  glUniform1f(g.uAtlasRows, static_cast<float>(atlas_.size()) / static_cast<float>(g.atlasHeight));
+  glUniform1f(g.uAtlasRows,
+              static_cast<float>(atlas_.maxRows()) / static_cast<float>(g.atlasHeight));
   glBindTexture(GL_TEXTURE_2D, g.atlas);
   glBindVertexArray(g.uiVao);
 }

@@ -136,6 +136,8 @@ class Renderer final : public WorldSystem {
   void SubmitWorldUi();
   void SubmitScreenUi();
   const SpriteRegion& SpriteFor(std::string_view name);
+  /// Places the sprites and glyphs earlier runs kept, tallest first.
+  void PlaceKeptImages();
   Font* FontFor(const std::string& name);
   void Text(UiMesh& mesh, const UiPlane& plane, const std::string& text, float size, Color color,
             const Rect& box, TextAnchor anchor, bool bold = false);

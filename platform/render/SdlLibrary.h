@@ -15,6 +15,7 @@
   X(SDL_GetDisplayUsableBounds) X(SDL_GetError) X(SDL_InitSubSystem) X(SDL_QuitSubSystem)       \
   X(SDL_WasInit) X(SDL_PollEvent) X(SDL_ResetHint) X(SDL_SetHint) X(SDL_StartTextInput)        \
   X(SDL_GL_CreateContext) X(SDL_GL_DeleteContext) X(SDL_GL_GetDrawableSize)                    \
+  X(SDL_GL_LoadLibrary) X(SDL_GL_UnloadLibrary)                                                \
   X(SDL_GL_MakeCurrent) X(SDL_GL_ResetAttributes) X(SDL_GL_SetAttribute)                       \
   X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow) X(SDL_NumJoysticks) X(SDL_IsGameController)   \
   X(SDL_GameControllerOpen) X(SDL_GameControllerClose) X(SDL_GameControllerName)               \
@@ -33,5 +34,11 @@ TARVIO_SDL_FUNCTIONS(TARVIO_SDL_POINTER)
 bool LoadSdl(std::string* error = nullptr);
 /// True once LoadSdl has succeeded.
 bool SdlLoaded();
+
+/// Runs `start` (SDL calls that take long, such as starting the video system) on a worker
+/// thread. Until it returns, LoadSdl on any other thread waits for it, so SDL is never entered
+/// from two threads at once. Only one such start runs per process; false (and nothing run) when
+/// one already ran or no thread could be started.
+bool StartSdlInBackground(void (*start)());
 
 }  // namespace Tarvio::Engine

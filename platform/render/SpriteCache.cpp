@@ -25,8 +25,9 @@ constexpr int kMaxSide = 1024;
 constexpr size_t kMaxNameLength = 256;
 constexpr uintmax_t kMaxFileBytes = 64u << 20;
 
-uint64_t Checksum(const uint8_t* p, size_t n) {
-  uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
+constexpr uint64_t kChecksumStart = 0xCBF29CE484222325ull;  // FNV-1a
+
+uint64_t Checksum(const uint8_t* p, size_t n, uint64_t h = kChecksumStart) {
   for (size_t i = 0; i < n; ++i) {
     h ^= p[i];
     h *= 0x100000001B3ull;
@@ -173,30 +174,42 @@ void SpriteCache::Keep(std::string name, SpriteImage image) {
 
 bool SpriteCache::Save() {
   if (file_.empty()) return false;
-  Writer body;
-  for (const auto& [name, s] : sprites_) {
-    body.U16(static_cast<uint32_t>(name.size()));
-    body.Bytes(name.data(), name.size());
-    body.U16(static_cast<uint32_t>(s.image.width));
-    body.U16(static_cast<uint32_t>(s.image.height));
-    body.U16(static_cast<uint32_t>(s.border));
-    body.U16(static_cast<uint16_t>(static_cast<int16_t>(s.originX)));
-    body.U16(static_cast<uint16_t>(static_cast<int16_t>(s.originY)));
-    body.Bytes(s.image.pixels.data(), s.image.pixels.size());
-  }
-  Writer head;
-  head.Bytes(kMagic, sizeof(kMagic));
-  head.U32(kFormat);
-  head.U64(key_);
-  head.U32(static_cast<uint32_t>(sprites_.size()));
-  head.U64(Checksum(body.bytes.data(), body.bytes.size()));
   // A run cut off mid-write leaves the old file whole (or no file), never half a new one.
   std::filesystem::path temp = file_;
   temp += ".tmp";
   bool ok = false;
   if (std::FILE* f = std::fopen(temp.c_str(), "wb")) {
-    ok = std::fwrite(head.bytes.data(), 1, head.bytes.size(), f) == head.bytes.size() &&
-         std::fwrite(body.bytes.data(), 1, body.bytes.size(), f) == body.bytes.size();
+    // The entries go out one by one (no copy of every pixel in memory at once); the header's
+    // checksum is filled in once they are all written.
+    Writer head;
+    head.Bytes(kMagic, sizeof(kMagic));
+    head.U32(kFormat);
+    head.U64(key_);
+    head.U32(static_cast<uint32_t>(sprites_.size()));
+    head.U64(0);
+    ok = std::fwrite(head.bytes.data(), 1, head.bytes.size(), f) == head.bytes.size();
+    uint64_t sum = kChecksumStart;
+    auto put = [&](const uint8_t* p, size_t n) {
+      sum = Checksum(p, n, sum);
+      ok = ok && std::fwrite(p, 1, n, f) == n;
+    };
+    Writer entry;
+    for (const auto& [name, s] : sprites_) {
+      entry.bytes.clear();
+      entry.U16(static_cast<uint32_t>(name.size()));
+      entry.Bytes(name.data(), name.size());
+      entry.U16(static_cast<uint32_t>(s.image.width));
+      entry.U16(static_cast<uint32_t>(s.image.height));
+      entry.U16(static_cast<uint32_t>(s.border));
+      entry.U16(static_cast<uint16_t>(static_cast<int16_t>(s.originX)));
+      entry.U16(static_cast<uint16_t>(static_cast<int16_t>(s.originY)));
+      put(entry.bytes.data(), entry.bytes.size());
+      put(s.image.pixels.data(), s.image.pixels.size());
+    }
+    Writer checksum;
+    checksum.U64(sum);
+    ok = ok && std::fseek(f, static_cast<long>(kHeaderSize - 8), SEEK_SET) == 0 &&
+         std::fwrite(checksum.bytes.data(), 1, 8, f) == 8;
     ok = std::fclose(f) == 0 && ok;
   }
   std::error_code ec;

@@ -46,6 +46,12 @@ class SpriteCache {
   /// with a warning, when it cannot be written. Without a file it does nothing.
   bool Save();
 
+  /// Every image held, by name (sprites, then other images, in name order).
+  template <class F>
+  void ForEach(F&& f) const {
+    for (const auto& [name, image] : sprites_) f(std::string_view(name), image);
+  }
+
   /// What became of the file when it was read.
   FileState fileState() const { return state_; }
   size_t size() const { return sprites_.size(); }

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -58,8 +59,69 @@ bool SoftwareRasteriser() {
 }
 
 
+// What the running video system was started for: none, a window on the display, or offscreen.
+enum class VideoKind { None, Display, Offscreen };
+VideoKind gVideoKind = VideoKind::None;
+// What Preload starts the video system for.
+std::atomic<bool> gPreloadOffscreen{false};
+// The preload's hold on the GL library, handed over to the first window made.
+bool gPreloadedGl = false;
+
+void SetContextAttributes() {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+}
+
+// Starts SDL's video system for a window on the display or an offscreen surface; one already
+// running for the other kind (a preload that guessed wrong) is stopped first. True when it runs.
+bool StartVideo(bool offscreen) {
+  VideoKind kind = offscreen ? VideoKind::Offscreen : VideoKind::Display;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (gVideoKind == kind) return true;
+    if (gPreloadedGl) SDL_GL_UnloadLibrary();
+    gPreloadedGl = false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  gVideoKind = VideoKind::None;
+  // The driver is chosen when the video subsystem starts; an offscreen request resets it.
+  if (offscreen)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  else
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  // ES through EGL on every desktop driver, as on the phone.
+  SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  // On X11 straight to EGL: without this the X11 driver first makes a throwaway GLX context
+  // to look for an ES profile, which on a software driver starts a second driver instance.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  gVideoKind = kind;
+  return true;
+}
+
+// Preload's worker: the video system and the GL driver (EGL and the driver it loads, on Mesa
+// the whole shader compiler) start while the main thread loads the content; the window itself
+// is made on the main thread, which owns the window's events.
+void StartVideoEarly() {
+  if (!LoadSdl()) return;
+  DriverAllocationScope driverStartup;
+  if (!StartVideo(gPreloadOffscreen.load())) return;
+  SetContextAttributes();
+  if (SDL_GL_LoadLibrary(nullptr) == 0) {
+    gPreloadedGl = true;
+  } else {
+    // Window::Create meets the same refusal and reports it.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gVideoKind = VideoKind::None;
+  }
+}
+
 void ReleaseVideo() {
-  if (--gVideoUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (--gVideoUsers == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gVideoKind = VideoKind::None;
+  }
 }
 
 }  // namespace
@@ -88,19 +150,7 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
   }
   bool offscreen = config.offscreen || !HasDisplay();
   DriverAllocationScope driverStartup;
-  if (gVideoUsers == 0) {
-    // The driver is chosen when the video subsystem starts; an offscreen request resets it.
-    if (offscreen)
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    else
-      SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    // ES through EGL on every desktop driver, as on the phone.
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-    // On X11 straight to EGL: without this the X11 driver first makes a throwaway GLX context
-    // to look for an ES profile, which on a software driver starts a second driver instance.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("SDL video could not start");
-  }
+  if (gVideoUsers == 0 && !StartVideo(offscreen)) return fail("SDL video could not start");
   ++gVideoUsers;
   offscreen = std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") ==
               "offscreen";
@@ -123,10 +173,7 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     samples = 0;
   }
   for (int attempt = 0; attempt < 2 && !window->window_; ++attempt) {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SetContextAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -147,6 +194,11 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
     }
     window->window_ = w;
     window->context_ = ctx;
+  }
+  if (gPreloadedGl) {
+    // The windows hold the library now (it stays loaded while one is open).
+    SDL_GL_UnloadLibrary();
+    gPreloadedGl = false;
   }
   if (!window->window_) {
     auto result = fail("no OpenGL ES 3.0 window could be opened");
@@ -176,8 +228,9 @@ std::unique_ptr<Window> Window::Create(const WindowConfig& config, std::string* 
   return window;
 }
 
-void Window::Preload() {
-  PreloadInBackground(&LoadSdl);
+void Window::Preload(bool offscreen) {
+  gPreloadOffscreen = offscreen || !HasDisplay();
+  if (!StartSdlInBackground(&StartVideoEarly)) PreloadInBackground(&LoadSdl);
 }
 
 Window::~Window() {

@@ -46,10 +46,11 @@ class Window {
   /// Opens the window and makes its context current; null, with `error` set, when SDL or the
   /// GL driver refuses.
   static std::unique_ptr<Window> Create(const WindowConfig& config, std::string* error = nullptr);
-  /// Starts loading the window system (SDL and the libraries it names) on a worker thread, for a
-  /// program that will open a window once its content is loaded; Create waits for whatever is
-  /// left of it. Without this, Create loads it itself.
-  static void Preload();
+  /// Starts the window system (SDL, its video system and the GL driver) on a worker thread, for
+  /// a program that will open a window (`offscreen`: an offscreen surface) once its content is
+  /// loaded; Create, and any other use of SDL, waits for whatever is left of it. Without this,
+  /// Create starts it itself.
+  static void Preload(bool offscreen);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -179,6 +180,19 @@ TEST(SpriteCacheTest, GlyphsRasterisedOnceComeBackTheSameFromTheFile) {
     EXPECT_TRUE(kept[i].pixels == made[i].pixels);
   }
   EXPECT_LT(made[1].glyph.y0, 0.0f) << "'g' reaches below the baseline (the origin is kept)";
+
+  // A returning start lists the kept glyphs to place them up front: this font's, by character.
+  next.Keep("Glyphs/0123456789abcdef/66", SpriteImage{ImageRgba(2, 2)});  // another font's
+  std::unique_ptr<Font> font = Font::Load(ttf, &error);
+  ASSERT_NE(font, nullptr) << error;
+  font->KeepGlyphsIn(&next);
+  std::vector<char32_t> listed;
+  for (const auto& [c, field] : font->KeptGlyphs()) {
+    listed.push_back(c);
+    EXPECT_GT(field->image.width, 0);
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<char32_t>{U'A', U'g', U'\u00e9'}));
 }
 
 }  // namespace
