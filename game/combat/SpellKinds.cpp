@@ -8,6 +8,7 @@
 #include "game/combat/Player.h"
 #include "game/core/Game.h"
 #include "game/core/Map.h"
+#include "game/core/PhysicsLayers.h"
 #include "platform/core/World.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
@@ -89,9 +90,13 @@ void BaseProjectileSpell::Explosion() {
   const float radius = (sphere ? sphere->radius() : 0.0f) + kExplosionMargin;
   const Vec3 centre = transform().position();
 
-  // Handles: a hit may take down what a later collider of the list belongs to.
+  // Handles: a hit may take down what a later collider of the list belongs to. The enemies'
+  // aggro spheres are left out: no hit is for them, and in a crowd they are most of what the
+  // blast overlaps.
+  constexpr uint32_t kTargets =
+      Engine::Physics::kAllLayers & ~(1u << PhysicsLayers::kAggroSpheres);
   std::vector<Ref<Collider>> found;
-  for (Collider* c : Engine::Physics::Of(world()).OverlapSphere(centre, radius))
+  for (Collider* c : Engine::Physics::Of(world()).OverlapSphere(centre, radius, kTargets))
     found.emplace_back(c);
   const std::string& owner = tagOwner();
   for (const Ref<Collider>& ref : found) {

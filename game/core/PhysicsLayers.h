@@ -22,6 +22,9 @@ class PhysicsLayers : public Engine::Component {
     void VisitFields(Engine::FieldVisitor& v);
   };
 
+  /// The layer of the enemies' aggro spheres: sensors that nothing but the player meets.
+  static constexpr int kAggroSpheres = 10;
+
   /// Layer pairs that never meet (neither solid contact nor triggers).
   std::vector<Pair> ignore;
 
