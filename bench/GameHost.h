@@ -63,6 +63,7 @@ class GameHost {
     Thornbell::ADataManager::Use(store_.get());
     if (steps.beforeWorld) steps.beforeWorld();
     world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
+    Thornbell::ADataManager::Use(store_.get());
     Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});
     if (steps.beforeHub) steps.beforeHub(*world_);
     ok_ = Thornbell::KPBootstrapper::ExecuteKPManager(*world_) != nullptr &&

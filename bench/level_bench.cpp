@@ -3,14 +3,12 @@
 // map: a thousand chasing enemies with their aggro triggers and fifty flying projectiles.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/GameHost.h"
 #include "game/combat/Monster.h"
 #include "game/combat/MonsterAI.h"
 #include "game/combat/Pickups.h"
@@ -19,20 +17,15 @@
 #include "game/combat/Spell.h"
 #include "game/core/DataManager.h"
 #include "game/core/Game.h"
-#include "game/core/SceneLoader.h"
 #include "game/core/Map.h"
 #include "kit/core/ADataManager.h"
-#include "kit/core/KPBootstrapper.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/prefs/PrefStore.h"
 #include "platform/resources/Resources.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace Tarvio;
 using Engine::Vec3;
 
@@ -41,33 +34,19 @@ constexpr double kFrame = 1.0 / 60.0;
 // The program's world assembly, headless, on a scratch save folder, with a level in play.
 class LevelHost {
  public:
-  explicit LevelHost(int level) {
-    static int serial = 0;
-    dir_ = fs::temp_directory_path() /
-           ("tarvio-bench-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-    fs::create_directories(dir_);
-    store_ = Engine::PrefStore::Open(dir_ / "prefs.sqlite");
-    Thornbell::ADataManager::Use(store_.get());
-    Thornbell::ADataManager::SetInt(DataManager::LEVEL, level);
-    world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
-    Thornbell::ADataManager::Use(store_.get());
-    Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});
-    ok_ = Thornbell::KPBootstrapper::ExecuteKPManager(*world_) && SceneLoader::Load(*world_);
+  explicit LevelHost(int level)
+      : host_("bench", {.beforeWorld = [level] {
+                          Thornbell::ADataManager::SetInt(DataManager::LEVEL, level);
+                        }}) {
+    ok_ = host_.ok();
     if (!ok_) return;
-    world_->RunFrames(3, kFrame);  // Home, with the level's map built
+    world().RunFrames(3, kFrame);  // Home, with the level's map built
     game()->state(Game::States::Playing);
-    world_->RunFrames(2, kFrame);
-  }
-  ~LevelHost() {
-    world_.reset();
-    Thornbell::ADataManager::Use(nullptr);
-    store_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    world().RunFrames(2, kFrame);
   }
 
   bool ok() const { return ok_ && game() && game()->map && player() && player()->currentMonster; }
-  Engine::World& world() { return *world_; }
+  Engine::World& world() { return host_.world(); }
   Game* game() const { return KPBehaviour::GAME.Get(); }
   Player* player() const { return KPBehaviour::PLAYER.Get(); }
   Map* map() const { return game()->map.Get(); }
@@ -100,9 +79,7 @@ class LevelHost {
   }
 
  private:
-  fs::path dir_;
-  std::unique_ptr<Engine::PrefStore> store_;
-  std::unique_ptr<Engine::World> world_;
+  Bench::GameHost host_;
   bool ok_ = false;
 };
 

@@ -8,31 +8,22 @@
 //   BM_ScreenFrame/1   a level in play (the map, its enemies, the HUD)
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
+#include "bench/GameHost.h"
 #include "game/collection/CharacterSelectionUI.h"
 #include "game/combat/Monster.h"
 #include "game/combat/Player.h"
 #include "game/core/DataManager.h"
 #include "game/core/Game.h"
 #include "game/core/MenuHome.h"
-#include "game/core/SceneLoader.h"
-#include "kit/core/ADataManager.h"
-#include "kit/core/KPBootstrapper.h"
-#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
-#include "platform/prefs/PrefStore.h"
 #include "platform/render/Renderer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace Tarvio;
 
 constexpr double kFrame = 1.0 / 60.0;
@@ -41,49 +32,35 @@ constexpr double kFrame = 1.0 / 60.0;
 // starter picked as a player picks it, and the home screen settled.
 class ScreenHost {
  public:
-  ScreenHost() {
-    dir_ = fs::temp_directory_path() / ("tarvio-screen-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    store_ = Engine::PrefStore::Open(dir_ / "prefs.sqlite");
-    Thornbell::ADataManager::Use(store_.get());
-    world_ = std::make_unique<Engine::World>(Engine::WorldConfig{7});
-    Engine::Audio::Open(*world_, Engine::AudioConfig{.nullBackend = true});
-    if (!Thornbell::KPBootstrapper::ExecuteKPManager(*world_) || !SceneLoader::Load(*world_))
-      return;
+  ScreenHost() : host_("screen-bench") {
+    if (!host_.ok()) return;
     Engine::RendererConfig config;
     // SCREEN_BENCH_WINDOW=1 draws into a real window on the display instead, sized and
     // multisampled as the program's (under Xvfb: LIBGL_ALWAYS_SOFTWARE=1 for Mesa's renderer).
     const char* windowed = std::getenv("SCREEN_BENCH_WINDOW");
     config.window.offscreen = !(windowed && *windowed == '1');
     config.window.vsync = false;
-    renderer_ = Engine::Renderer::Open(*world_, config);
+    renderer_ = Engine::Renderer::Open(world(), config);
     if (!renderer_) return;
-    world_->RunFrames(3, kFrame);
+    world().RunFrames(3, kFrame);
     MenuHome* home = game() ? game()->menuHome.Get() : nullptr;
     SelectFirstMonster* pick = home ? home->selectFirstMonster.Get() : nullptr;
     if (!pick) return;
     pick->ChoseMonster(0);
-    world_->RunFrames(120, kFrame);  // the panel closes, the stand and the menu settle
+    world().RunFrames(120, kFrame);  // the panel closes, the stand and the menu settle
     // RENDER_BENCH_SCREENSHOT=home.png shows what is measured at home.
     if (const char* shot = std::getenv("RENDER_BENCH_SCREENSHOT")) renderer_->Screenshot(shot);
     ok_ = game()->state() == Game::States::Home;
   }
-  ~ScreenHost() {
-    world_.reset();
-    Thornbell::ADataManager::Use(nullptr);
-    store_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
 
   bool ok() const { return ok_; }
-  Engine::World& world() { return *world_; }
+  Engine::World& world() { return host_.world(); }
   Engine::Renderer& renderer() { return *renderer_; }
   Game* game() const { return KPBehaviour::GAME.Get(); }
 
   bool StartLevel() {
     game()->state(Game::States::Playing);
-    world_->RunFrames(60, kFrame);
+    world().RunFrames(60, kFrame);
     KeepAlive();
     return game()->state() == Game::States::Playing;
   }
@@ -95,10 +72,8 @@ class ScreenHost {
   }
 
  private:
-  fs::path dir_;
-  std::unique_ptr<Engine::PrefStore> store_;
-  std::unique_ptr<Engine::World> world_;
-  Engine::Renderer* renderer_ = nullptr;
+  Bench::GameHost host_;
+  Engine::Renderer* renderer_ = nullptr;  // the world's
   bool ok_ = false;
 };
 
