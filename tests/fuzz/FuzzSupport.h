@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace Tarvio::Fuzz {
 
@@ -31,6 +32,15 @@ inline std::filesystem::path WriteInput(const std::filesystem::path& relative, c
   std::ofstream(file, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   return file;
+}
+
+/// Writes an input as the only file of its folder: whatever the last input left there (a
+/// database's journal, a temporary file) is gone first, so each run starts from the input alone.
+inline std::filesystem::path WriteInputAlone(const std::filesystem::path& relative,
+                                             const uint8_t* data, size_t size) {
+  std::error_code ec;
+  std::filesystem::remove_all(ScratchDir() / relative.parent_path(), ec);
+  return WriteInput(relative, data, size);
 }
 
 inline std::string_view AsText(const uint8_t* data, size_t size) {

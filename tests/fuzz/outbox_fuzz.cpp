@@ -2,8 +2,6 @@
 // database, a damaged page, a table of another shape). An outbox that opens must then read its
 // posts oldest first, take a new one, trim and remove, each failure logged and none a crash.
 
-#include <system_error>
-
 #include "platform/core/Log.h"
 #include "platform/net/PostOutbox.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -16,9 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::error_code ec;
-  std::filesystem::remove_all(Fuzz::ScratchDir() / "outbox", ec);
-  auto file = Fuzz::WriteInput("outbox/outbox.sqlite", data, size);
+  auto file = Fuzz::WriteInputAlone("outbox/outbox.sqlite", data, size);
   auto outbox = Engine::PostOutbox::Open(file);
   if (!outbox) return 0;
   auto posts = outbox->Oldest(100);

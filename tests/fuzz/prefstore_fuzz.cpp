@@ -1,8 +1,6 @@
 // The preference store file: any bytes as prefs.sqlite. Opening checks it (not a database,
 // failed integrity check, wrong table); a store that opens must then read and write.
 
-#include <system_error>
-
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -15,9 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::error_code ec;
-  std::filesystem::remove_all(Fuzz::ScratchDir() / "prefs", ec);
-  auto file = Fuzz::WriteInput("prefs/prefs.sqlite", data, size);
+  auto file = Fuzz::WriteInputAlone("prefs/prefs.sqlite", data, size);
   Engine::PrefOpenError error;
   if (auto store = Engine::PrefStore::Open(file, &error)) {
     store->GetInt("LEVEL1", 1);

@@ -82,9 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PutLittleEndian(bytes.data() + kSumAt,
                     Fnv1a(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(Fuzz::ScratchDir() / "cache", ec);
-  auto file = Fuzz::WriteInput("cache/sprites.cache", bytes.data(), bytes.size());
+  auto file = Fuzz::WriteInputAlone("cache/sprites.cache", bytes.data(), bytes.size());
 
   Engine::SpriteCache cache(file);
   if (cache.fileState() != Engine::SpriteCache::FileState::Read) return 0;
