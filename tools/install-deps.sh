@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps sox python3
   time valgrind heaptrack  # bench/window.sh's peak RSS, bench/start.sh CALLGRIND=1, HEAPTRACK=1
+  linux-perf  # bench/start.sh's CPU time (perf stat)
   clang libclang-rt-dev
 )
 
