@@ -106,6 +106,9 @@ bool CmapSound(const Bytes& c, std::string& why) {
   if (!c.Has(0, 4)) return (why = "has a cut cmap table", false);
   uint16_t count = c.U16(2);
   if (!c.Has(4, size_t{count} * 8)) return (why = "has a cut cmap table", false);
+  // stb_truetype looks characters up in the last Unicode map it finds, and aborts on a format
+  // it does not know (2, 8, 10, 14, ...) at the first lookup.
+  uint16_t chosenFormat = 4;
   for (size_t i = 0; i < count; ++i) {
     size_t rec = 4 + 8 * i;
     uint16_t platform = c.U16(rec), encoding = c.U16(rec + 2);
@@ -114,6 +117,7 @@ bool CmapSound(const Bytes& c, std::string& why) {
     size_t at = c.U32(rec + 4);
     if (!c.Has(at, 4)) return (why = "has a character map outside its table", false);
     uint16_t format = c.U16(at);
+    chosenFormat = format;
     size_t need = 0;
     switch (format) {
       case 0:
@@ -155,6 +159,9 @@ bool CmapSound(const Bytes& c, std::string& why) {
     }
     if (!c.Has(at, need)) return (why = "has a cut character map", false);
   }
+  if (chosenFormat != 0 && chosenFormat != 4 && chosenFormat != 6 && chosenFormat != 12 &&
+      chosenFormat != 13)
+    return (why = "has a character map of a format this engine cannot read", false);
   return true;
 }
 

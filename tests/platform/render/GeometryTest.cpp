@@ -387,6 +387,32 @@ TEST(FontTest, ACutOrDamagedFontIsRefusedWithItsName) {
   EXPECT_EQ(Font::Load(write("moved.ttf", moved), &error), nullptr);
   EXPECT_NE(error.find("cut short (table FFTM)"), std::string::npos) << error;
 
+  // The character map that lookups use (the last Unicode one) given a format the rasteriser
+  // aborts on at the first character.
+  {
+    std::string odd = bytes;
+    auto be16 = [&](size_t at) {
+      return static_cast<size_t>(static_cast<unsigned char>(odd[at]) << 8 |
+                                 static_cast<unsigned char>(odd[at + 1]));
+    };
+    size_t cmap = 0;
+    for (size_t i = 0, n = be16(4); i < n; ++i)
+      if (odd.compare(12 + 16 * i, 4, "cmap") == 0)
+        cmap = be16(12 + 16 * i + 8) << 16 | be16(12 + 16 * i + 10);
+    ASSERT_NE(cmap, 0u);
+    size_t chosen = 0;
+    for (size_t i = 0, n = be16(cmap + 2); i < n; ++i) {
+      size_t rec = cmap + 4 + 8 * i, platform = be16(rec), encoding = be16(rec + 2);
+      if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))
+        chosen = cmap + (be16(rec + 4) << 16 | be16(rec + 6));
+    }
+    ASSERT_NE(chosen, 0u);
+    odd[chosen] = 0;
+    odd[chosen + 1] = 2;
+    EXPECT_EQ(Font::Load(write("format.ttf", odd), &error), nullptr);
+    EXPECT_NE(error.find("character map of a format"), std::string::npos) << error;
+  }
+
   // The glyph of 'A' (found through the font's own map) with a contour count far beyond its
   // bytes: the font loads, 'A' keeps its advance and draws nothing, other glyphs still draw.
   auto intact = Font::Load(shipped, &error);
