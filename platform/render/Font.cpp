@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <optional>
 #include <iterator>
 #include <map>
 #include <string_view>
 
 #include "platform/core/Log.h"
+#include "platform/render/MappedFile.h"
 #include "platform/render/SpriteCache.h"
 
 namespace Tarvio::Engine {
@@ -165,15 +166,15 @@ bool CmapSound(const Bytes& c, std::string& why) {
   return true;
 }
 
-std::string CheckFont(const std::vector<unsigned char>& d, size_t offset) {
-  Bytes f(d.data(), d.size());
+std::string CheckFont(const Bytes& f, size_t offset) {
   if (!f.Has(offset, 12)) return "not a TrueType font";
   uint16_t tables = f.U16(offset + 4);
   if (!f.Has(offset + 12, size_t{tables} * 16)) return "is cut short (table directory)";
   std::map<std::string, Table, std::less<>> found;
   for (size_t i = 0; i < tables; ++i) {
     size_t rec = offset + 12 + 16 * i;
-    std::string tag(reinterpret_cast<const char*>(d.data() + rec), 4);
+    std::string tag(4, ' ');
+    for (size_t k = 0; k < 4; ++k) tag[k] = static_cast<char>(f.U8(rec + k));
     Table t{f.U32(rec + 8), f.U32(rec + 12), true};
     if (t.offset == 0 || !f.Has(t.offset, t.length)) return "is cut short (table " + tag + ")";
     found.emplace(tag, t);
@@ -281,8 +282,13 @@ bool OutlineSound(const stbtt_fontinfo& info, const Bytes& file, int g, int dept
 }  // namespace
 
 struct Font::Impl {
-  std::vector<unsigned char> data;
+  // The file stays mapped for stb_truetype, which reads it in place; after the checks and the
+  // hash have read it whole, only a new glyph's outline and the kerning lookups are read again.
+  std::optional<MappedFile> file;
   stbtt_fontinfo info{};
+  uint64_t hash = 0;  // FNV-1a of the file's bytes
+  const unsigned char* data() const { return file->data(); }
+  size_t size() const { return file->size(); }
 };
 
 Font::Font() : impl_(std::make_unique<Impl>()) {}
@@ -293,24 +299,21 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string*
     if (error) *error = file.string() + ": " + why;
     return nullptr;
   };
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) return fail("cannot be read");
-  // Read in one go into a buffer of the file's size (not grown byte by byte, with slack).
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > (std::streamoff{64} << 20)) return fail("cannot be read");
+  std::string why;
+  std::optional<MappedFile> mapped = MappedFile::Open(file, size_t{64} << 20, &why);
+  if (!mapped) return fail(why == "empty" ? "not a TrueType font" : "cannot be read (" + why + ")");
   std::unique_ptr<Font> font(new Font());
-  std::vector<unsigned char>& d = font->impl_->data;
-  d.resize(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(d.data()), static_cast<std::streamsize>(d.size())))
-    return fail("cannot be read");
+  font->impl_->file = std::move(mapped);
+  const unsigned char* d = font->impl_->data();
+  const Bytes bytes(d, font->impl_->size());
   // stb_truetype trusts every offset and count it reads; check the parts it will read against
   // the file's size before handing it the bytes.
-  if (d.size() < 16) return fail("not a TrueType font");
-  int offset = stbtt_GetFontOffsetForIndex(d.data(), 0);
+  if (bytes.size() < 16) return fail("not a TrueType font");
+  int offset = stbtt_GetFontOffsetForIndex(d, 0);
   if (offset < 0) return fail("not a TrueType font");
-  if (std::string why = CheckFont(d, static_cast<size_t>(offset)); !why.empty()) return fail(why);
-  if (!stbtt_InitFont(&font->impl_->info, d.data(), offset)) return fail("not a TrueType font");
+  if (std::string problem = CheckFont(bytes, static_cast<size_t>(offset)); !problem.empty())
+    return fail(problem);
+  if (!stbtt_InitFont(&font->impl_->info, d, offset)) return fail("not a TrueType font");
   const stbtt_fontinfo& info = font->impl_->info;
   font->scale_ = stbtt_ScaleForMappingEmToPixels(&info, kBaseSize);
   int ascent = 0, descent = 0, gap = 0;
@@ -319,6 +322,12 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, std::string*
   font->descent_ = static_cast<float>(descent) * font->scale_;
   font->lineGap_ = static_cast<float>(gap) * font->scale_;
   if (!(font->ascent_ > font->descent_)) return fail("has no usable line metrics");
+  // The bytes' hash names the glyphs a sprite cache keeps for this font.
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (size_t i = 0; i < bytes.size(); ++i) h = (h ^ d[i]) * 0x100000001B3ull;
+  font->impl_->hash = h;
+  // Read whole: from here on stb_truetype reads a page here and there.
+  font->impl_->file->ReleasePages();
   return font;
 }
 
@@ -326,10 +335,8 @@ void Font::KeepGlyphsIn(SpriteCache* cache) {
   glyphCache_ = cache;
   if (!cache) return;
   // Named by the file's bytes, so another font (or another version of it) never reads these.
-  uint64_t h = 0xCBF29CE484222325ull;
-  for (unsigned char c : impl_->data) h = (h ^ c) * 0x100000001B3ull;
   char hex[24];
-  std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(h));
+  std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(impl_->hash));
   glyphPrefix_ = std::string("Glyphs/") + hex + "/";
 }
 
@@ -353,7 +360,7 @@ const Font::Glyph& Font::GetGlyph(char32_t codepoint, Atlas& atlas) {
     int w = 0, h = 0, xoff = 0, yoff = 0;
     unsigned char* sdf = nullptr;
     int budget = 4096;
-    const Bytes file(impl_->data.data(), impl_->data.size());
+    const Bytes file(impl_->data(), impl_->size());
     if (!OutlineSound(info, file, g.index, 0, budget)) {
       if (!warnedOutline_) {
         warnedOutline_ = true;
