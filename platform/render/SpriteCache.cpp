@@ -92,19 +92,14 @@ SpriteCache::SpriteCache(std::filesystem::path file, uint64_t key)
   Read();
 }
 
-void SpriteCache::Read() {
+SpriteCache::FileState SpriteCache::ReadFile(Entries& out, std::string& why) const {
   std::error_code ec;
   uintmax_t size = std::filesystem::file_size(file_, ec);
-  if (ec) {
-    state_ = FileState::Missing;
-    return;
-  }
-  auto damaged = [&](const std::string& why) {
-    state_ = FileState::Damaged;
-    sprites_.clear();
-    dirty_ = true;  // replaced at the next save
-    Log::Warning("Sprite cache " + file_.string() + " is damaged (" + why +
-                 "); its sprites are drawn again");
+  if (ec) return FileState::Missing;
+  auto damaged = [&](const char* what) {
+    out.clear();
+    why = what;
+    return FileState::Damaged;
   };
   if (size > kMaxFileBytes) return damaged("too large");
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -117,13 +112,8 @@ void SpriteCache::Read() {
   uint32_t format = 0, count = 0;
   uint64_t key = 0, sum = 0;
   if (!r.U32(format) || !r.U64(key) || !r.U32(count) || !r.U64(sum)) return damaged("cut short");
-  if (format != kFormat || key != key_) {
-    // Drawn by other code: its pixels may not be today's.
-    state_ = FileState::Stale;
-    dirty_ = true;
-    Log::Info("Sprite cache " + file_.string() + " is from other drawing code; drawn again");
-    return;
-  }
+  // Drawn by other code: its pixels may not be today's.
+  if (format != kFormat || key != key_) return FileState::Stale;
   if (Checksum(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize) != sum)
     return damaged("checksum mismatch");
   for (uint32_t i = 0; i < count; ++i) {
@@ -138,42 +128,112 @@ void SpriteCache::Read() {
       return damaged("bad size");
     const uint8_t* pixels = r.Take(size_t{w} * h * 4);
     if (!pixels) return damaged("cut short");
-    SpriteImage s;
-    s.image = ImageRgba(static_cast<int>(w), static_cast<int>(h));
-    std::memcpy(s.image.pixels.data(), pixels, s.image.pixels.size());
-    s.border = static_cast<int>(border);
-    s.originX = static_cast<int16_t>(originX);
-    s.originY = static_cast<int16_t>(originY);
-    sprites_.insert_or_assign(std::string(reinterpret_cast<const char*>(name), nameLength),
-                              std::move(s));
+    Entry e;
+    e.image.image = ImageRgba(static_cast<int>(w), static_cast<int>(h));
+    std::memcpy(e.image.image.pixels.data(), pixels, e.image.image.pixels.size());
+    e.image.border = static_cast<int>(border);
+    e.image.originX = static_cast<int16_t>(originX);
+    e.image.originY = static_cast<int16_t>(originY);
+    e.inFile = true;
+    out.insert_or_assign(std::string(reinterpret_cast<const char*>(name), nameLength),
+                         std::move(e));
   }
   if (r.left() != 0) return damaged("trailing bytes");
-  state_ = FileState::Read;
+  return FileState::Read;
+}
+
+void SpriteCache::Read() {
+  std::string why;
+  state_ = ReadFile(sprites_, why);
+  switch (state_) {
+    case FileState::Damaged:
+      dirty_ = true;  // replaced at the next save
+      Log::Warning("Sprite cache " + file_.string() + " is damaged (" + why +
+                   "); its sprites are drawn again");
+      break;
+    case FileState::Stale:
+      dirty_ = true;
+      Log::Info("Sprite cache " + file_.string() + " is from other drawing code; drawn again");
+      break;
+    default:
+      break;
+  }
+}
+
+void SpriteCache::ReleasePixels() {
+  for (auto& [name, e] : sprites_) {
+    if (!e.inFile || e.image.image.pixels.empty()) continue;
+    std::vector<uint8_t>().swap(e.image.image.pixels);
+    released_ = true;
+  }
+}
+
+size_t SpriteCache::pixelBytes() const {
+  size_t n = 0;
+  for (const auto& [name, e] : sprites_) n += e.image.image.pixels.size();
+  return n;
+}
+
+void SpriteCache::Restore() {
+  if (!released_) return;
+  released_ = false;
+  Entries kept;
+  std::string why;
+  const bool read = ReadFile(kept, why) == FileState::Read;
+  size_t lost = 0;
+  for (auto it = sprites_.begin(); it != sprites_.end();) {
+    Entry& e = it->second;
+    if (!e.image.image.pixels.empty()) {
+      ++it;
+      continue;
+    }
+    auto found = read ? kept.find(it->first) : kept.end();
+    if (found != kept.end() && found->second.image.image.width == e.image.image.width &&
+        found->second.image.image.height == e.image.image.height) {
+      e.image = std::move(found->second.image);
+      ++it;
+    } else {
+      it = sprites_.erase(it);
+      ++lost;
+    }
+  }
+  if (lost > 0) {
+    dirty_ = true;  // the file no longer matches what this run holds
+    Log::Warning("Sprite cache " + file_.string() + " changed while in use; " +
+                 std::to_string(lost) + " of its images are drawn again");
+  }
 }
 
 const SpriteImage* SpriteCache::Get(std::string_view name) {
-  if (auto it = sprites_.find(name); it != sprites_.end()) return &it->second;
-  SpriteImage s;
-  if (!MakeSprite(name, s)) return nullptr;
+  if (const SpriteImage* kept = Find(name)) return kept;
+  Entry e;
+  if (!MakeSprite(name, e.image)) return nullptr;
   dirty_ = true;
-  return &sprites_.emplace(std::string(name), std::move(s)).first->second;
+  return &sprites_.emplace(std::string(name), std::move(e)).first->second.image;
 }
 
-const SpriteImage* SpriteCache::Find(std::string_view name) const {
+const SpriteImage* SpriteCache::Find(std::string_view name) {
   auto it = sprites_.find(name);
-  return it == sprites_.end() ? nullptr : &it->second;
+  if (it == sprites_.end()) return nullptr;
+  if (it->second.image.image.pixels.empty()) {
+    Restore();
+    it = sprites_.find(name);
+    if (it == sprites_.end()) return nullptr;
+  }
+  return &it->second.image;
 }
 
 void SpriteCache::Keep(std::string name, SpriteImage image) {
   if (image.image.width < 1 || image.image.height < 1 || image.image.width > kMaxSide ||
       image.image.height > kMaxSide)
     return;  // not what a file could hold
-  sprites_.insert_or_assign(std::move(name), std::move(image));
+  sprites_.insert_or_assign(std::move(name), Entry{std::move(image), false});
   dirty_ = true;
 }
 
 bool SpriteCache::Save() {
   if (file_.empty()) return false;
+  Restore();  // every image goes out, the ones let go included
   // A run cut off mid-write leaves the old file whole (or no file), never half a new one.
   std::filesystem::path temp = file_;
   temp += ".tmp";
@@ -194,7 +254,8 @@ bool SpriteCache::Save() {
       ok = ok && std::fwrite(p, 1, n, f) == n;
     };
     Writer entry;
-    for (const auto& [name, s] : sprites_) {
+    for (const auto& [name, e] : sprites_) {
+      const SpriteImage& s = e.image;
       entry.bytes.clear();
       entry.U16(static_cast<uint32_t>(name.size()));
       entry.Bytes(name.data(), name.size());
@@ -222,6 +283,7 @@ bool SpriteCache::Save() {
     return false;
   }
   dirty_ = false;
+  for (auto& [name, e] : sprites_) e.inFile = true;
   return true;
 }
 

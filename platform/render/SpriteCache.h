@@ -10,6 +10,10 @@
 // build time): a file from other code is ignored and replaced, so a changed sprite never shows
 // its old pixels. A damaged file (cut short, altered, not a cache at all) fails its checks, is
 // reported once and replaced; its sprites are drawn again.
+//
+// Once its images are in the atlas, ReleasePixels() lets go of those the file holds: a run then
+// keeps their sizes only, and reads the file again in the rare case it needs the pixels (a save
+// after new sprites were drawn, or a second atlas).
 
 #include <cstdint>
 #include <filesystem>
@@ -37,7 +41,7 @@ class SpriteCache {
   /// The sprite called `name`: the kept one, else drawn now; null for a name no code draws.
   const SpriteImage* Get(std::string_view name);
   /// Any other image made in code (glyphs): the one kept under `name`, or null.
-  const SpriteImage* Find(std::string_view name) const;
+  const SpriteImage* Find(std::string_view name);
   /// Keeps `image` under `name` for the next Save.
   void Keep(std::string name, SpriteImage image);
   /// True when sprites were drawn since the file was read or written.
@@ -45,11 +49,19 @@ class SpriteCache {
   /// Writes every sprite held to the file (through a temporary file renamed over it); false,
   /// with a warning, when it cannot be written. Without a file it does nothing.
   bool Save();
+  /// Frees the pixels of every image that is in the file as it stands (read from it, or written
+  /// by the last Save); images drawn since keep theirs. The other calls read them back from the
+  /// file when they need them; should the file have changed meanwhile, the images it no longer
+  /// holds are forgotten (and drawn again when asked for).
+  void ReleasePixels();
+  /// Bytes of pixels held in memory.
+  size_t pixelBytes() const;
 
   /// Every image held, by name (sprites, then other images, in name order).
   template <class F>
-  void ForEach(F&& f) const {
-    for (const auto& [name, image] : sprites_) f(std::string_view(name), image);
+  void ForEach(F&& f) {
+    Restore();
+    for (const auto& [name, entry] : sprites_) f(std::string_view(name), entry.image);
   }
 
   /// What became of the file when it was read.
@@ -57,13 +69,23 @@ class SpriteCache {
   size_t size() const { return sprites_.size(); }
 
  private:
+  struct Entry {
+    SpriteImage image;
+    bool inFile = false;  // the file holds these pixels (so they may be let go)
+  };
+  using Entries = std::map<std::string, Entry, std::less<>>;
+  /// Reads the file into `out`; what it held when it is not readable as today's cache.
+  FileState ReadFile(Entries& out, std::string& why) const;
   void Read();
+  /// Brings back the pixels ReleasePixels let go, from the file.
+  void Restore();
 
   std::filesystem::path file_;
   uint64_t key_ = 0;
-  std::map<std::string, SpriteImage, std::less<>> sprites_;
+  Entries sprites_;
   FileState state_ = FileState::None;
   bool dirty_ = false;
+  bool released_ = false;  // some entries hold no pixels
 };
 
 }  // namespace Tarvio::Engine

@@ -72,6 +72,62 @@ TEST(SpriteCacheTest, ALaterRunReadsTheSpritesAnEarlierOneDrew) {
   EXPECT_EQ(SpriteCache(f.file).size(), 3u);
 }
 
+TEST(SpriteCacheTest, ReleasedPixelsComeBackFromTheFileWhenNeeded) {
+  Fixture f;
+  f.Fill();
+  SpriteCache next(f.file);
+  const size_t held = next.pixelBytes();
+  ASSERT_GT(held, 0u);
+  next.ReleasePixels();
+  EXPECT_EQ(next.pixelBytes(), 0u) << "the file holds every image";
+  EXPECT_EQ(next.size(), 2u);
+
+  // A new sprite keeps its pixels through a release until a save puts them in the file; the
+  // save writes the released ones too, read back from the file.
+  ExpectDrawnAsMade(next, "Sprites/SpellLeaf");
+  next.ReleasePixels();
+  EXPECT_GT(next.pixelBytes(), 0u);
+  ASSERT_TRUE(next.Save());
+  next.ReleasePixels();
+  EXPECT_EQ(next.pixelBytes(), 0u);
+  SpriteCache third(f.file);
+  EXPECT_EQ(third.fileState(), SpriteCache::FileState::Read);
+  EXPECT_EQ(third.size(), 3u);
+  ExpectDrawnAsMade(third, "Sprites/Coin");
+  ExpectDrawnAsMade(third, "Sprites/SpellLeaf");
+
+  // Asked for again, a released image is read back whole.
+  ExpectDrawnAsMade(next, kFallbackSprite);
+  ExpectDrawnAsMade(next, "Sprites/Coin");
+
+  // Glyph fields (kept, not drawn by name) too.
+  next.Keep("Glyphs/0123456789abcdef/65", SpriteImage{ImageRgba(3, 2)});
+  ASSERT_TRUE(next.Save());
+  next.ReleasePixels();
+  const SpriteImage* glyph = next.Find("Glyphs/0123456789abcdef/65");
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->image.pixels.size(), 3u * 2u * 4u);
+}
+
+TEST(SpriteCacheTest, AFileChangedUnderReleasedPixelsLosesNothingButThoseImages) {
+  Fixture f;
+  f.Fill();
+  SpriteCache next(f.file);
+  next.ReleasePixels();
+  // Another run (or the user) damages the file meanwhile: the released images are forgotten,
+  // drawn again on request, and the next save writes a sound file.
+  std::string bytes = ReadAll(f.file);
+  bytes[bytes.size() / 2] ^= 0x5A;
+  WriteAll(f.file, bytes);
+  ExpectDrawnAsMade(next, "Sprites/Coin");
+  EXPECT_TRUE(next.dirty());
+  ASSERT_TRUE(next.Save());
+  SpriteCache third(f.file);
+  EXPECT_EQ(third.fileState(), SpriteCache::FileState::Read);
+  ExpectDrawnAsMade(third, "Sprites/Coin");
+  EXPECT_EQ(third.Find(kFallbackSprite), nullptr) << "lost with the damage, not made up";
+}
+
 TEST(SpriteCacheTest, AFileFromOtherDrawingCodeIsIgnoredAndReplaced) {
   Fixture f;
   f.Fill(SpriteCache::BuiltKey() ^ 1);
