@@ -144,6 +144,9 @@ void SceneBatcher::Build(const RenderList& list, const Camera* camera,
     item.data.extra[1] = item.data.extra[2] = item.data.extra[3] = 0;
     item.depth = Vec3::Dot(centre - out.cameraPosition, forward);
     bool transparent = c.a < 0.999f;
+    // Opaque floors and walls go after the props in front of them: the depth test then spares
+    // their (textured, screen-filling) pixels wherever something nearer already stands.
+    item.backdrop = !transparent && 2.0f * std::max(ext.x, ext.z) > settings.shadowMaxFootprint;
     (transparent ? transparent_ : opaque_).push_back(item);
 
     if (mr->castShadows && !transparent) {
@@ -154,6 +157,7 @@ void SceneBatcher::Build(const RenderList& list, const Camera* camera,
         float fade = Mathf::Clamp01(1.0f - height / 4.0f);
         if (fade > 0) {
           Item s;
+          s.backdrop = false;
           s.key = KeyOf(planeMesh, TextureLibrary::kShadow, Shading::Unlit);
           // Wider and fainter the higher the object is.
           float d = footprint * (1.4f + 0.4f * (1.0f - fade));
@@ -172,9 +176,11 @@ void SceneBatcher::Build(const RenderList& list, const Camera* camera,
     }
   }
 
-  // Opaque: grouped by state (front to back inside a group would not change the image).
-  std::stable_sort(opaque_.begin(), opaque_.end(),
-                   [](const Item& a, const Item& b) { return a.key < b.key; });
+  // Opaque: the props grouped by state, then the floors and walls grouped by state (front to
+  // back inside a group would not change the image).
+  std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    return a.backdrop != b.backdrop ? b.backdrop : a.key < b.key;
+  });
   // Transparent: far to near, so nearer layers blend over farther ones.
   std::stable_sort(transparent_.begin(), transparent_.end(),
                    [](const Item& a, const Item& b) { return a.depth > b.depth; });

@@ -2,8 +2,8 @@
 // The 3-D part of a frame, built on the CPU: every visible mesh renderer becomes one instance
 // (model matrix, colour, texture offset and tiling, emission), and instances that share a mesh,
 // a texture and a shading go out as one instanced draw. Opaque batches come first, sorted by
-// state; then the blob shadows; then transparent instances (alpha below 1), back to front,
-// neighbours of one kind merged.
+// state, the floors and walls after the props; then the blob shadows; then transparent
+// instances (alpha below 1), back to front, neighbours of one kind merged.
 
 #include <cstdint>
 #include <string>
@@ -96,6 +96,7 @@ class SceneBatcher {
   struct Item {
     uint64_t key;
     float depth;
+    bool backdrop;  // a floor or wall: wider than a blob shadow is cast for
     InstanceData data;
   };
   void Emit(std::vector<Item>& items, RenderPass pass, SceneFrame& out);

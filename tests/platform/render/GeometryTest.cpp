@@ -503,6 +503,25 @@ TEST_F(SceneBatchTest, InstancesOfOneKindShareADrawWhateverTheirColourOrSize) {
   for (const DrawBatch& b : f.batches) EXPECT_EQ(b.instanceCount, 20u);
 }
 
+TEST_F(SceneBatchTest, FloorsAndWallsAreDrawnAfterTheOpaquePropsInFrontOfThem) {
+  // A ground and a wall of the same mesh as the props, and props that sort after them by state:
+  // the wide ones still go last, each kind in one draw.
+  Add("box", {0, -0.5f, 5}, Color::White(), "Textures/Checker")->size = {30, 1, 30};
+  Add("sphere", {1, 0.5f, 2});
+  Add("box", {0, 1, 9})->size = {20, 2, 1};
+  Add("box", {-1, 0.5f, 2}, Color::White(), "Textures/Checker");
+  Add("box", {2, 0.5f, 3});
+  SceneFrame f = Build();
+  ASSERT_EQ(f.batches.size(), 5u);
+  auto width = [&](const DrawBatch& b) {
+    return std::fabs(f.instances[b.firstInstance].model[0]);  // x scale of a stretched box
+  };
+  for (size_t i = 0; i < 3; ++i) EXPECT_LE(width(f.batches[i]), 1.0f) << i;
+  for (size_t i = 3; i < 5; ++i) EXPECT_GE(width(f.batches[i]), 20.0f) << i;
+  EXPECT_EQ(f.batches[0].instanceCount + f.batches[1].instanceCount + f.batches[2].instanceCount,
+            3u);
+}
+
 TEST_F(SceneBatchTest, TransparentInstancesComeLastFarthestFirst) {
   Add("box", {0, 0, 0});
   Add("box", {0, 0, 1}, {1, 0, 0, 0.5f});
