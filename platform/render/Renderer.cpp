@@ -116,21 +116,7 @@ void main() {
 }
 )";
 
-// Two programs, for the two kinds of UI quad: a software rasteriser runs both sides of a branch
-// for every pixel, and most of the UI's pixels are images, which need no distance field.
-constexpr const char* kUiImageFragment = R"(#version 300 es
-precision mediump float;
-in vec2 vUv;
-in vec4 vColor;
-in vec2 vParams;
-uniform sampler2D uAtlas;
-out vec4 oColor;
-void main() {
-  oColor = texture(uAtlas, vUv) * vColor;
-}
-)";
-
-constexpr const char* kUiGlyphFragment = R"(#version 300 es
+constexpr const char* kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
@@ -139,10 +125,14 @@ uniform sampler2D uAtlas;
 out vec4 oColor;
 void main() {
   vec4 t = texture(uAtlas, vUv);
-  // Distance field: 0.5 is the glyph's edge; bold moves the edge outwards.
-  float edge = 0.5 - vParams.y * 0.08;
-  float w = max(fwidth(t.a) * 0.7, 0.004);
-  oColor = vec4(vColor.rgb, vColor.a * smoothstep(edge - w, edge + w, t.a));
+  if (vParams.x < 0.5) {
+    oColor = t * vColor;
+  } else {
+    // Distance field: 0.5 is the glyph's edge; bold moves the edge outwards.
+    float edge = 0.5 - vParams.y * 0.08;
+    float w = max(fwidth(t.a) * 0.7, 0.004);
+    oColor = vec4(vColor.rgb, vColor.a * smoothstep(edge - w, edge + w, t.a));
+  }
 }
 )";
 
@@ -212,14 +202,10 @@ struct Renderer::Gpu {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
   };
-  struct UiProgram {
-    GLuint id = 0;
-    GLint uMatrix = -1, uAtlas = -1, uAtlasRows = -1;
-  };
-  GLuint meshProgram = 0;
-  UiProgram ui[2];  // images, glyphs
+  GLuint meshProgram = 0, uiProgram = 0;
   GLint uViewProjection = -1, uTexture = -1, uToSun = -1, uSunColor = -1, uAmbient = -1,
         uShading = -1;
+  GLint uMatrix = -1, uAtlas = -1, uAtlasRows = -1;
   std::vector<Mesh> meshes;
   std::vector<GLuint> textures;
   GLuint atlas = 0;
@@ -244,7 +230,7 @@ struct Renderer::Gpu {
     glDeleteBuffers(1, &uiVbo);
     glDeleteBuffers(1, &uiIbo);
     glDeleteProgram(meshProgram);
-    for (const UiProgram& p : ui) glDeleteProgram(p.id);
+    glDeleteProgram(uiProgram);
   }
 
   void EnsureMeshes(const MeshLibrary& lib) {
@@ -388,13 +374,12 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
   {
     DriverAllocationScope driverStartup;  // the shader compiler's own lasting allocations
     gpu->meshProgram = LinkProgram(kMeshVertex, kMeshFragment, error);
-    if (gpu->meshProgram) gpu->ui[0].id = LinkProgram(kUiVertex, kUiImageFragment, error);
-    if (gpu->ui[0].id) gpu->ui[1].id = LinkProgram(kUiVertex, kUiGlyphFragment, error);
+    if (gpu->meshProgram) gpu->uiProgram = LinkProgram(kUiVertex, kUiFragment, error);
     // Every program is linked: the compiler's own tables (Mesa keeps its built-in functions'
     // code, megabytes) may go; a later compile would bring them back.
     glReleaseShaderCompiler();
   }
-  if (!gpu->meshProgram || !gpu->ui[0].id || !gpu->ui[1].id) {
+  if (!gpu->meshProgram || !gpu->uiProgram) {
     Log::Error("Renderer unavailable: shader failed: " + error);
     return;
   }
@@ -405,11 +390,9 @@ Renderer::Renderer(World& world, const RendererConfig& config, std::unique_ptr<W
   gpu->uSunColor = glGetUniformLocation(mp, "uSunColor");
   gpu->uAmbient = glGetUniformLocation(mp, "uAmbient");
   gpu->uShading = glGetUniformLocation(mp, "uShading");
-  for (Gpu::UiProgram& p : gpu->ui) {
-    p.uMatrix = glGetUniformLocation(p.id, "uMatrix");
-    p.uAtlas = glGetUniformLocation(p.id, "uAtlas");
-    p.uAtlasRows = glGetUniformLocation(p.id, "uAtlasRows");
-  }
+  gpu->uMatrix = glGetUniformLocation(gpu->uiProgram, "uMatrix");
+  gpu->uAtlas = glGetUniformLocation(gpu->uiProgram, "uAtlas");
+  gpu->uAtlasRows = glGetUniformLocation(gpu->uiProgram, "uAtlasRows");
 
   glGenBuffers(1, &gpu->instanceBuffer);
   // The texture holds what is placed so far and room for one more shelf of the tallest
@@ -980,56 +963,38 @@ void Renderer::BindUiPipeline() {
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
+  glUseProgram(g.uiProgram);
+  glUniform1i(g.uAtlas, 0);
+  glUniform1f(g.uAtlasRows,
+              static_cast<float>(atlas_.maxRows()) / static_cast<float>(g.atlasHeight));
   glBindTexture(GL_TEXTURE_2D, g.atlas);
   glBindVertexArray(g.uiVao);
 }
 
-void Renderer::DrawUi(const UiMesh& mesh, size_t firstIndex, uint32_t vertexBase,
-                      const Mat4& matrix) {
-  Gpu& g = *gpu_;
-  const float rows = static_cast<float>(atlas_.maxRows()) / static_cast<float>(g.atlasHeight);
-  // Runs of triangles of one kind, each drawn by its kind's program, in the order they were
-  // made (later quads blend over earlier ones).
-  const size_t count = mesh.indices.size();
-  int bound = -1;
-  for (size_t begin = 0; begin < count;) {
-    auto kind = [&](size_t at) {
-      return mesh.vertices[mesh.indices[at] - vertexBase].mode == kImageMode ? 0 : 1;
-    };
-    const int k = kind(begin);
-    size_t end = begin + 3;
-    while (end < count && kind(end) == k) end += 3;
-    if (k != bound) {
-      bound = k;
-      const Gpu::UiProgram& p = g.ui[k];
-      glUseProgram(p.id);
-      glUniform1i(p.uAtlas, 0);
-      glUniform1f(p.uAtlasRows, rows);
-      glUniformMatrix4fv(p.uMatrix, 1, GL_FALSE, matrix.m);
-    }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(end - begin), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>((firstIndex + begin) * sizeof(uint32_t)));
-    ++stats_.drawCalls;
-    begin = end;
-  }
-  stats_.triangles += static_cast<int>(count / 3);
-}
-
 void Renderer::SubmitWorldUi() {
+  Gpu& g = *gpu_;
   BindUiPipeline();
   if (!worldUi_.indices.empty() && scene_.hasCamera) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    DrawUi(worldUi_, 0, 0, scene_.viewProjection);
+    glUniformMatrix4fv(g.uMatrix, 1, GL_FALSE, scene_.viewProjection.m);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(worldUi_.indices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(worldUi_.indices.size() / 3);
   }
 }
 
 void Renderer::SubmitScreenUi() {
+  Gpu& g = *gpu_;
   if (!overlayUi_.indices.empty()) {
     glDisable(GL_DEPTH_TEST);
-    // The overlay's indices were shifted past the world layer's vertices at upload.
-    DrawUi(overlayUi_, worldUi_.indices.size(), static_cast<uint32_t>(worldUi_.vertices.size()),
-           ScreenMatrix(width_, height_));
+    Mat4 screen = ScreenMatrix(width_, height_);
+    glUniformMatrix4fv(g.uMatrix, 1, GL_FALSE, screen.m);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(overlayUi_.indices.size()), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(worldUi_.indices.size() * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(overlayUi_.indices.size() / 3);
   }
 }
 

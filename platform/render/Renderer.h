@@ -134,9 +134,6 @@ class Renderer final : public WorldSystem {
   void SubmitScene();
   void BindUiPipeline();
   void SubmitWorldUi();
-  /// Draws `mesh`, whose indices start at `firstIndex` of the UI index buffer and count from
-  /// its vertex `vertexBase`, through `matrix`: images and glyphs each by their own program.
-  void DrawUi(const UiMesh& mesh, size_t firstIndex, uint32_t vertexBase, const Mat4& matrix);
   void SubmitScreenUi();
   const SpriteRegion& SpriteFor(std::string_view name);
   /// Places the sprites and glyphs earlier runs kept, tallest first.
