@@ -7,6 +7,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/resources/JsonText.h"
 #include "platform/resources/TemplateLoader.h"
 
 namespace Tarvio::Engine {
@@ -214,6 +215,12 @@ std::optional<Json> Resources::ReadJsonFile(const std::string& path, Outcome& ou
   const std::string label = path + ".json";
   auto text = ReadFile(label, root_ / label, outcome);
   if (!text) return std::nullopt;
+  // Nearly every content file is well formed: the quick reader takes those, and anything it
+  // gives up on is read again below, where a fault is found and reported in full.
+  if (Json quick; ReadPlainJson(*text, limits_.maxJsonDepth, quick)) {
+    outcome = Outcome::Found;
+    return quick;
+  }
   outcome = Outcome::Failed;
   if (!WithinDepth(*text, limits_.maxJsonDepth)) {
     Fail(label + ": nested deeper than " + std::to_string(limits_.maxJsonDepth) + " levels");
