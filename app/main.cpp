@@ -168,6 +168,10 @@ int Run(const Options& opt) {
       files.outbox = PostOutbox::Open(prefsFile.parent_path() / PostOutbox::kFileName, &ignored);
     return files;
   });
+  // The scene's and the hub's template files, and those they name, are parsed on a worker
+  // meanwhile, the scene's first: the hub's is small and wanted first, so it is read here.
+  Resources::Of(world).PrefetchTemplates(
+      {std::string(Tarvio::SceneLoader::kMainScene), std::string(Tarvio::Thornbell::KPManager::kTemplatePath)});
   // The libraries of the window and of HTTP load on worker threads while the content loads:
   // every run posts its session at the latest when it quits, and a window opens after the scene.
   // Last of the workers: while the loader maps a library, no other thread can be started.
