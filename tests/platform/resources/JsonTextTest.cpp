@@ -105,6 +105,44 @@ TEST(JsonTextTest, GivesUpOnFaultsAndTheRareFormsLeftToTheFullParser) {
   EXPECT_FALSE(ReadPlainJson("{\"a\": {\"b\": {}}}", 2, quick));
 }
 
+// Damaged documents: whatever the quick reader takes, the full parser takes too, to the same
+// value. (What it gives up on goes to the full parser anyway.)
+TEST(JsonTextTest, TakesNoDamagedDocumentTheFullParserWouldReadOtherwise) {
+  const std::string seed =
+      R"({"name": "Slime", "hp": [10, -2, 3.25e1, 0], "tag": null, "on": true, )"
+      R"("kids": [{"prefab": "A\u00e9\n", "x": {}}, []], "s": "cafÃ©"})";
+  const char alphabet[] = "{}[]:,\"\\ -+.eE0123456789tfnulrsa\x01\x7f\xc3\xa9\xed\xf4";
+  uint64_t state = 12345;
+  auto next = [&](uint64_t bound) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % bound;
+  };
+  int taken = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = seed;
+    for (int edits = 1 + int(next(3)); edits > 0; --edits) {
+      const size_t at = next(text.size());
+      const char c = alphabet[next(sizeof(alphabet) - 1)];
+      switch (next(3)) {
+        case 0: text[at] = c; break;
+        case 1: text.insert(text.begin() + long(at), c); break;
+        default: text.erase(at, 1); break;
+      }
+    }
+    Json quick;
+    if (!ReadPlainJson(text, 128, quick)) continue;
+    ++taken;
+    Json full;
+    try {
+      full = Json::parse(text);
+    } catch (const Json::exception& e) {
+      FAIL() << "taken, but the full parser refuses it (" << e.what() << "): " << text;
+    }
+    ASSERT_TRUE(SameJson(quick, full)) << text;
+  }
+  EXPECT_GT(taken, 100);  // the damage leaves enough documents whole to compare
+}
+
 // The game's own content, file by file: the values the game runs on do not change.
 TEST(JsonTextTest, EveryContentFileReadsAsTheFullParserReadsIt) {
   int files = 0;
