@@ -169,9 +169,15 @@ class Resources::Prefetch {
       if (!files_.try_emplace(path).second) return;  // parsed, being parsed or taken already
     }
     File parsed;
-    parsed.state = Read(path, parsed) ? State::Parsed : State::Failed;
     std::vector<std::string> named;
-    if (parsed.state == State::Parsed) Named(parsed.json, named);
+    try {
+      parsed.state = Read(path, parsed) ? State::Parsed : State::Failed;
+      if (parsed.state == State::Parsed) Named(parsed.json, named);
+    } catch (const std::exception&) {
+      // Out of memory, most likely: the load reads the file and says so.
+      parsed = File{State::Failed, Json(), 0};
+      named.clear();
+    }
     {
       std::lock_guard lock(mutex_);
       totalBytes_ += parsed.bytes;
