@@ -136,11 +136,12 @@ class Resources::Prefetch {
   /// The parsed <path>.json when the worker read it whole under `limits`; nullopt otherwise.
   std::optional<Json> Take(const std::string& path, const ResourceLimits& limits) {
     std::unique_lock lock(mutex_);
-    auto [it, added] = files_.try_emplace(path);
+    auto [found, added] = files_.try_emplace(path);
     if (added) {
-      it->second.state = State::Taken;  // the worker leaves it alone from now on
+      found->second.state = State::Taken;  // the worker leaves it alone from now on
       return std::nullopt;
     }
+    auto it = found;  // a structured binding cannot be captured by clang 15's lambdas
     done_.wait(lock, [&] { return it->second.state != State::Parsing; });
     if (it->second.state != State::Parsed || it->second.bytes > limits.maxFileBytes ||
         limits.maxJsonDepth != limits_.maxJsonDepth) {
