@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
@@ -259,6 +260,63 @@ TEST_F(HitTest, WorldSpaceElementsFollowTheirParentsAndTheirRectTransform) {
   EXPECT_TRUE(corners().empty());
   rt->enabled(true);
   EXPECT_EQ(corners().size(), 4u);
+}
+
+// Health bars outside the main camera's view are left out of the list, and come back the
+// rebuild they reach it: judged by what their elements cover, not by the canvas's own rectangle.
+TEST_F(HitTest, WorldSpaceCanvasesOutOfViewAreLeftOut) {
+  GameObject* camObject = world.CreateObject("Camera");
+  camObject->transform().position({0, 0, -10});
+  camObject->AddComponent<Camera>();
+  GameObject* enemy = world.CreateObject("Enemy");
+  GameObject* bar = world.CreateObject("Bar", &enemy->transform());
+  bar->AddComponent<RectTransform>()->sizeDelta({200, 100});
+  bar->transform().localScale({0.01f, 0.01f, 0.01f});  // 2 × 1 world units
+  bar->AddComponent<Canvas>()->renderMode(RenderMode::WorldSpace);
+  Image* fill = MakeImage(*bar, "Fill", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}}, false);
+  auto drawn = [&](const Graphic* g) {
+    ui().Rebuild();
+    for (const UiDrawItem& item : ui().drawList())
+      if (item.graphic == g) return true;
+    return false;
+  };
+  // At 10 units the view reaches about 2.7 units to each side and 5.8 up and down.
+  struct Case {
+    Vec3 at;
+    bool shown;
+  } cases[] = {
+      {{0, 0, 0}, true},    {{100, 0, 0}, false}, {{-100, 0, 0}, false},
+      {{0, 50, 0}, false},  {{0, 0, -30}, false},  // behind the camera
+      {{3.5f, 0, 0}, true},                        // half of it still in view
+      {{0, 0, 0}, true},                           // walked back in
+  };
+  for (const Case& c : cases) {
+    enemy->transform().position(c.at);
+    EXPECT_EQ(drawn(fill), c.shown) << c.at.x << " " << c.at.y << " " << c.at.z;
+  }
+
+  // A child reaching far beyond the canvas's own rectangle keeps it in while the child shows.
+  enemy->transform().position({10, 0, 0});
+  auto* fillRect = fill->gameObject().GetComponent<RectTransform>();
+  fillRect->anchoredPosition({-1000, 0});  // 10 units left: back over the middle
+  EXPECT_TRUE(drawn(fill));
+  fillRect->anchoredPosition({0, 0});
+  EXPECT_FALSE(drawn(fill));
+
+  // Text may spill over its box and a pointer target is hit-tested wherever it lies: both stay.
+  auto* label = MakeRect(*bar, "Label", {})->AddComponent<Text>();
+  label->text("12");
+  EXPECT_TRUE(drawn(label));
+  EXPECT_TRUE(drawn(fill));
+  label->enabled(false);
+  fill->raycastTarget(true);
+  EXPECT_TRUE(drawn(fill));
+  fill->raycastTarget(false);
+  EXPECT_FALSE(drawn(fill));
+
+  // Without a camera to draw through, nothing is judged out.
+  world.DestroyImmediate(camObject);
+  EXPECT_TRUE(drawn(fill));
 }
 
 TEST_F(HitTest, NestingChangesBetweenFramesAreSeen) {
