@@ -17,6 +17,7 @@ void Canvas::VisitFields(FieldVisitor& v) {
 }
 
 void Canvas::OnEnable() {
+  drawsNothing_ = false;
   UiSystem::Of(world()).AddCanvas(this);
 }
 

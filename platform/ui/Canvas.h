@@ -49,6 +49,12 @@ class Canvas : public Component {
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
   int sortingOrder_ = 0;
   Ref<Camera> worldCamera_;
+  friend class UiSystem;
+  friend class RectTransform;
+  // A rebuild's walk met no UI part (graphic, selectable, layout group) below this canvas, as of
+  // the world's reparenting epoch: later rebuilds skip it until a part below it comes or goes.
+  bool drawsNothing_ = false;
+  uint64_t drawsNothingEpoch_ = 0;
   // What the tree said last time, kept while the world's structure stays as it was: every
   // frame's layout asks both for each canvas.
   void RefreshTreeCache() const;

@@ -32,6 +32,7 @@ void RectTransform::OnEnable() {
   for (HorizontalLayoutGroup* l : go.GetComponents<HorizontalLayoutGroup>())
     if (l->enabled() && !layout_) layout_ = l;
   go.uiRect(this);
+  PartsChanged();
 }
 
 void RectTransform::OnDisable() {
@@ -39,6 +40,15 @@ void RectTransform::OnDisable() {
   selectable_ = nullptr;
   layout_ = nullptr;
   if (gameObject().uiRect() == this) gameObject().uiRect(nullptr);
+  PartsChanged();
+}
+
+void RectTransform::PartsChanged() const {
+  for (const Transform* t = &transform(); t; t = t->parent()) {
+    const GameObject& go = t->gameObject();
+    if (go.GetComponent<Canvas>())
+      for (Canvas* c : go.GetComponents<Canvas>()) c->drawsNothing_ = false;
+  }
 }
 
 RectTransform* RectTransform::parentRect() const {

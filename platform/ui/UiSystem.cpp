@@ -73,11 +73,17 @@ void UiSystem::Rebuild() {
   stale_ = false;
   projected_ = nullptr;
   viewerKnown_ = false;
+  const uint64_t reparentEpoch = world_->reparentEpoch();
   for (Canvas* c : sorted_) {
+    // A hidden health bar's tree holds no part to draw until one below it is enabled.
+    if (c->drawsNothing_ && c->drawsNothingEpoch_ == reparentEpoch) continue;
     pass_.canvas = c;
     pass_.worldSpace = c->renderMode() == RenderMode::WorldSpace;
     const size_t firstItem = items_.size(), firstTint = tints_.size();
+    partsMet_ = 0;
     Walk(c->gameObject(), detail::CanvasRootFrame(*c), true);
+    c->drawsNothing_ = partsMet_ == 0;
+    c->drawsNothingEpoch_ = reparentEpoch;
     // A world-space canvas's items hold root-space rectangles until it is placed in the world:
     // one that draws nothing (a hidden health bar) costs no placement at all.
     if (pass_.worldSpace && items_.size() > firstItem) PlaceWorldCanvas(firstItem, firstTint);
@@ -102,6 +108,7 @@ void UiSystem::Walk(GameObject& go, const detail::UiFrame& parent, bool root) {
   // Without a RectTransform an object is a plain group: its children use the parent's frame
   // and nothing of its own is drawn.
   if (rt) {
+    if (rt->graphic_ || rt->selectable_ || rt->layout_) ++partsMet_;
     if (!root) frame = detail::ChildFrame(parent, *rt, go.transform());
     if (rt->layout_) rt->layout_->ApplyLayoutIn(frame.size);
     if (rt->selectable_ && rt->selectable_->targetGraphic())

@@ -3,6 +3,7 @@
 // screen that is not the reference one.
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,79 @@ TEST_F(HitTest, WorldSpaceCanvasesOutOfViewAreLeftOut) {
   // Without a camera to draw through, nothing is judged out.
   world.DestroyImmediate(camObject);
   EXPECT_TRUE(drawn(fill));
+}
+
+// A canvas whose walk met nothing to draw is skipped by later rebuilds: each way a part can
+// appear below it must still show in the very next list.
+TEST_F(HitTest, ACanvasThatDrewNothingShowsWhatAppearsBelowIt) {
+  GameObject* camObject = world.CreateObject("Camera");
+  camObject->transform().position({0, 0, -10});
+  camObject->AddComponent<Camera>();
+  struct Case {
+    const char* name;
+    // Builds the hidden part below `bar` and returns what makes it appear, and its graphic.
+    std::function<std::function<void()>(GameObject& bar, Graphic*& shown)> setUp;
+  } cases[] = {
+      {"object activated",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         shown = MakeImage(bar, "Slider", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}}, false);
+         shown->gameObject().SetActive(false);
+         return [g = &shown->gameObject()] { g->SetActive(true); };
+       }},
+      {"parent of a group activated",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         GameObject* group = world.CreateObject("Group", &bar.transform());
+         shown = MakeImage(*group, "Fill", {}, false);
+         group->SetActive(false);
+         return [group] { group->SetActive(true); };
+       }},
+      {"graphic enabled",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         shown = MakeImage(bar, "Fill", {}, false);
+         shown->enabled(false);
+         return [g = shown] { g->enabled(true); };
+       }},
+      {"graphic added",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         GameObject* fill = MakeRect(bar, "Fill", {});
+         return [fill, &shown] {
+           shown = fill->AddComponent<Image>();
+           shown->raycastTarget(false);
+         };
+       }},
+      {"rect transform enabled",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         shown = MakeImage(bar, "Fill", {}, false);
+         auto* rt = shown->gameObject().GetComponent<RectTransform>();
+         rt->enabled(false);
+         return [rt] { rt->enabled(true); };
+       }},
+      {"moved in from elsewhere",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         GameObject* loose = world.CreateObject("Loose");
+         shown = MakeImage(*loose, "Fill", {}, false);
+         return [loose, &bar] { loose->transform().SetParent(&bar.transform(), false); };
+       }},
+  };
+  for (const Case& c : cases) {
+    GameObject* bar = world.CreateObject(std::string("Bar ") + c.name);
+    bar->AddComponent<RectTransform>()->sizeDelta({200, 100});
+    bar->transform().localScale({0.01f, 0.01f, 0.01f});
+    bar->AddComponent<Canvas>()->renderMode(RenderMode::WorldSpace);
+    Graphic* shown = nullptr;
+    std::function<void()> appear = c.setUp(*bar, shown);
+    auto drawn = [&] {
+      ui().Rebuild();
+      for (const UiDrawItem& item : ui().drawList())
+        if (shown && item.graphic == shown) return true;
+      return false;
+    };
+    EXPECT_FALSE(drawn()) << c.name;
+    EXPECT_FALSE(drawn()) << c.name;  // skipped now
+    appear();
+    EXPECT_TRUE(drawn()) << c.name;
+    world.DestroyImmediate(bar);
+  }
 }
 
 TEST_F(HitTest, NestingChangesBetweenFramesAreSeen) {
