@@ -42,8 +42,10 @@ class Canvas : public Component {
   const RectTransform* rectTransform() const;
 
   void VisitFields(FieldVisitor& v) override;
+  void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
@@ -61,6 +63,14 @@ class Canvas : public Component {
   mutable uint64_t treeEpoch_ = ~uint64_t{0};
   mutable bool root_ = true;
   mutable const RectTransform* rect_ = nullptr;
+  // isRootCanvas for the UI system's rebuilds, kept while no object was reparented and no
+  // canvas came or went above another: asked of every canvas every frame, while the structure
+  // epoch moves with every object made or destroyed.
+  bool RootAsOf(uint64_t reparentEpoch, uint64_t nestingEpoch) const;
+  mutable uint64_t rootReparentEpoch_ = ~uint64_t{0}, rootNestingEpoch_ = ~uint64_t{0};
+  mutable bool rootKept_ = true;
+  // Whether another canvas sits anywhere below this one's object.
+  bool HasCanvasBelow() const;
 };
 
 /// Scales a screen-space canvas so a layout made for the reference resolution fits the screen:

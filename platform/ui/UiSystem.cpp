@@ -62,8 +62,9 @@ void UiSystem::Opened(Dropdown* d) {
 
 void UiSystem::Rebuild() {
   sorted_.clear();
+  const uint64_t reparentEpoch = world_->reparentEpoch();
   for (Canvas* c : canvases_)
-    if (c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
+    if (c->isActiveAndEnabled() && c->RootAsOf(reparentEpoch, nestingEpoch_)) sorted_.push_back(c);
   std::stable_sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder() < b->sortingOrder();
   });
@@ -73,7 +74,6 @@ void UiSystem::Rebuild() {
   stale_ = false;
   projected_ = nullptr;
   viewerKnown_ = false;
-  const uint64_t reparentEpoch = world_->reparentEpoch();
   for (Canvas* c : sorted_) {
     // A hidden health bar's tree holds no part to draw until one below it is enabled.
     if (c->drawsNothing_ && c->drawsNothingEpoch_ == reparentEpoch) continue;

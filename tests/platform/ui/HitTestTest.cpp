@@ -2,6 +2,7 @@
 // non-interactable elements, raycast blockers, and the rectangle arithmetic behind it at a
 // screen that is not the reference one.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -413,6 +414,14 @@ TEST_F(HitTest, NestingChangesBetweenFramesAreSeen) {
   EXPECT_EQ(roots(), 2u);  // Outer and Plain
   world.DestroyImmediate(added);
   EXPECT_TRUE(inner->isRootCanvas());
+  EXPECT_EQ(roots(), 2u);  // Outer and Inner again
+  EXPECT_NE(std::find(ui().canvases().begin(), ui().canvases().end(), inner),
+            ui().canvases().end());
+  added = plain->AddComponent<Canvas>();
+  added->enabled(false);  // even a disabled canvas above makes Inner a nested one
+  EXPECT_EQ(roots(), 1u);
+  world.DestroyImmediate(added);
+  EXPECT_EQ(roots(), 2u);
 
   inner->transform().SetParent(&outer->transform());
   EXPECT_FALSE(inner->isRootCanvas());
