@@ -63,8 +63,10 @@ void UiSystem::Opened(Dropdown* d) {
 void UiSystem::Rebuild() {
   sorted_.clear();
   const uint64_t reparentEpoch = world_->reparentEpoch();
+  // canvases_ holds exactly the canvases between their OnEnable and OnDisable, which the world
+  // delivers as soon as one is deactivated, disabled or destroyed: active and enabled already.
   for (Canvas* c : canvases_)
-    if (c->isActiveAndEnabled() && c->RootAsOf(reparentEpoch, nestingEpoch_)) sorted_.push_back(c);
+    if (c->RootAsOf(reparentEpoch, nestingEpoch_)) sorted_.push_back(c);
   std::stable_sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder() < b->sortingOrder();
   });
