@@ -35,7 +35,6 @@ bool Canvas::HasCanvasBelow() const {
 }
 
 void Canvas::OnEnable() {
-  drawsNothing_ = false;
   UiSystem::Of(world()).AddCanvas(this);
 }
 

@@ -44,10 +44,17 @@ void RectTransform::OnDisable() {
 }
 
 void RectTransform::PartsChanged() const {
+  // While no canvas is skipped (a menu being built, say) there is nothing to tell.
+  UiSystem* ui = world().GetSystem<UiSystem>();
+  if (!ui || ui->skippedCanvases_ == 0) return;
   for (const Transform* t = &transform(); t; t = t->parent()) {
     const GameObject& go = t->gameObject();
     if (go.GetComponent<Canvas>())
-      for (Canvas* c : go.GetComponents<Canvas>()) c->drawsNothing_ = false;
+      for (Canvas* c : go.GetComponents<Canvas>())
+        if (c->drawsNothing_) {
+          c->drawsNothing_ = false;
+          --ui->skippedCanvases_;
+        }
   }
 }
 

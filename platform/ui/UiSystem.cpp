@@ -30,6 +30,11 @@ void UiSystem::AddCanvas(Canvas* c) {
 }
 
 void UiSystem::RemoveCanvas(Canvas* c) {
+  // Only canvases in the list are skipped, so a disabled one is walked afresh once back.
+  if (c->drawsNothing_) {
+    c->drawsNothing_ = false;
+    --skippedCanvases_;
+  }
   std::erase(canvases_, c);
   std::erase(sorted_, c);
   // The list may still name its elements: drop it, and build it again before the next event.
@@ -84,7 +89,10 @@ void UiSystem::Rebuild() {
     const size_t firstItem = items_.size(), firstTint = tints_.size();
     partsMet_ = 0;
     Walk(c->gameObject(), detail::CanvasRootFrame(*c), true);
-    c->drawsNothing_ = partsMet_ == 0;
+    const bool empty = partsMet_ == 0;
+    if (empty && !c->drawsNothing_) ++skippedCanvases_;
+    if (!empty && c->drawsNothing_) --skippedCanvases_;
+    c->drawsNothing_ = empty;
     c->drawsNothingEpoch_ = reparentEpoch;
     // A world-space canvas's items hold root-space rectangles until it is placed in the world:
     // one that draws nothing (a hidden health bar) costs no placement at all.

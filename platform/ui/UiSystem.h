@@ -112,6 +112,7 @@ class UiSystem final : public WorldSystem {
   CanvasPass pass_;
   size_t partsMet_ = 0;  // UI parts the walk of the current canvas met
   uint64_t nestingEpoch_ = 0;  // moves when a canvas with canvases below it comes or goes
+  size_t skippedCanvases_ = 0;  // canvases with drawsNothing_ set, all of them in canvases_
   // Places the world-space canvas whose items start at `firstItem` (tint sources at
   // `firstTint`): projects them, or leaves them all out when the canvas is out of view.
   void PlaceWorldCanvas(size_t firstItem, size_t firstTint);
