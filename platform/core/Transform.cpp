@@ -7,10 +7,6 @@
 
 namespace Tarvio::Engine {
 
-Vec3 Transform::ParentedPosition() const {
-  return parent_->TransformPoint(localPosition_);
-}
-
 void Transform::SetParentedPosition(Vec3 p) {
   StorePosition(parent_->InverseTransformPoint(p));
 }
@@ -99,6 +95,32 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   gameObject_->world().Reparent(*this, newParent, worldPositionStays);
   // The world pose now hangs on other parents, and the scale may have been rewritten directly.
   if (parent_ != before) positionStamp_ = rotationStamp_ = scaleStamp_ = ++changeClock_;
+}
+
+void Transform::Watch(int delta) {
+  for (Transform* t = this; t; t = t->parent_) {
+    t->watchedBelow_ = static_cast<uint32_t>(static_cast<int64_t>(t->watchedBelow_) + delta);
+    if (t->watchedBelow_ == 0 && t->movedIndex_ >= 0) {
+      // Nothing left to tell anyone: out of the moved list, so it never points at a freed one.
+      gameObject_->world().movedTransforms_[static_cast<size_t>(t->movedIndex_)] = nullptr;
+      t->movedIndex_ = -1;
+    }
+  }
+}
+
+void Transform::QueueMoved() {
+  if (gameObject_->destroyed()) return;  // on its way out: its watchers are leaving too
+  auto& moved = gameObject_->world().movedTransforms_;
+  movedIndex_ = static_cast<int32_t>(moved.size());
+  moved.push_back(this);
+}
+
+void Transform::LeaveParentWatches() {
+  if (watchedBelow_ != 0 && parent_) parent_->Watch(-static_cast<int>(watchedBelow_));
+}
+
+void Transform::JoinParentWatches() {
+  if (watchedBelow_ != 0 && parent_) parent_->Watch(static_cast<int>(watchedBelow_));
 }
 
 Transform& Transform::root() {

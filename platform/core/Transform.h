@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -34,7 +35,7 @@ class Transform final : public Object {
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void localEulerAngles(Vec3 e) { StoreRotation(Quat::Euler(e)); }
 
-  Vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
+  Vec3 position() const { return parent_ ? KeptPosition() : localPosition_; }
   void position(Vec3 worldPosition) {
     if (parent_)
       SetParentedPosition(worldPosition);
@@ -102,6 +103,17 @@ class Transform final : public Object {
   /// The clock now: every change made after this call carries a later stamp.
   static uint64_t ChangeClock() { return changeClock_; }
 
+  // Watching moves, for a cache of world poses (physics) that would rather hear of a move than
+  // look at every transform it depends on. A transform with a watch on it or below it that
+  // changes (any part of its local pose, or its parent) is queued once in its world's moved list
+  // (World::TakeMovedTransforms); the watcher then looks below it. Main thread only.
+  /// Adds (`delta` > 0) or drops watches on this transform.
+  void Watch(int delta);
+  /// Watches on this transform and every one below it.
+  uint32_t watchedBelow() const { return watchedBelow_; }
+  /// Free for the watcher to keep its own link in (physics: the first of its colliders here).
+  int32_t watchLink = -1;
+
  private:
   friend class GameObject;
   friend class World;
@@ -114,19 +126,61 @@ class Transform final : public Object {
     return children_;
   }
   void SettleChildren() const;
-  Vec3 ParentedPosition() const;
+  /// position() of a transform with a parent: kept, since it is read far more often than it
+  /// changes. Worked out exactly as the walk up the parents does it, so it is the same to the bit.
+  Vec3 KeptPosition() const {
+    if (worldPositionStale_) {
+      worldPosition_ = parent_->TransformPoint(localPosition_);
+      worldPositionStale_ = false;
+      for (Transform* a = parent_; a && !a->belowKeptPosition_; a = a->parent_)
+        a->belowKeptPosition_ = true;
+    }
+    return worldPosition_;
+  }
   void SetParentedPosition(Vec3 worldPosition);
+  template <class T>
+  static bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
   void StorePosition(Vec3 p) {
     if (!(p == localPosition_)) positionStamp_ = ++changeClock_;
-    localPosition_ = p;
+    // Kept values follow the bits: a zero turning into a negative zero is a change to them.
+    if (!SameBits(p, localPosition_)) {
+      localPosition_ = p;
+      PoseChanged(true);
+    }
   }
   void StoreRotation(const Quat& q) {
     if (!(q == localRotation_)) {
       rotationStamp_ = ++changeClock_;
       InvalidateWorldRotation();
     }
-    localRotation_ = q;
+    if (!SameBits(q, localRotation_)) {
+      localRotation_ = q;
+      PoseChanged(false);
+    }
   }
+  /// Part of the local pose changed (`ownPosition`: the position, which moves this transform's
+  /// own kept position): the kept positions below are out of date, and a watcher hears of it.
+  void PoseChanged(bool ownPosition) {
+    if (ownPosition) worldPositionStale_ = true;
+    if (belowKeptPosition_) InvalidatePositionsBelow();
+    if (watchedBelow_ != 0 && movedIndex_ < 0) QueueMoved();
+  }
+  /// Marks every kept position below as out of date. A transform keeping one has marked every
+  /// transform above it (belowKeptPosition_), so the walk goes only where something is kept.
+  void InvalidatePositionsBelow() const {
+    belowKeptPosition_ = false;
+    for (Transform* c : children_) {
+      c->worldPositionStale_ = true;
+      if (c->belowKeptPosition_) c->InvalidatePositionsBelow();
+    }
+  }
+  void QueueMoved();
+  /// Before parent_ changes: the watches here leave the parents above.
+  void LeaveParentWatches();
+  /// After parent_ changed: the watches here join the new parents.
+  void JoinParentWatches();
   /// The kept world rotations of this transform (unless a root) and of every one below it are
   /// out of date. A kept one is only ever computed from its parent's, made current first; so a
   /// transform already marked has all of its descendants marked and the walk stops there.
@@ -142,6 +196,9 @@ class Transform final : public Object {
   void ParentChanged() {
     worldRotationStale_ = true;
     InvalidateChildRotations();
+    worldPositionStale_ = true;
+    InvalidatePositionsBelow();
+    if (watchedBelow_ != 0 && movedIndex_ < 0) QueueMoved();
   }
   void InvalidateChildRotations() {
     if (!childKeptRotation_) return;
@@ -150,7 +207,10 @@ class Transform final : public Object {
   }
   void StoreScale(Vec3 s) {
     if (!(s == localScale_)) scaleStamp_ = ++changeClock_;
-    localScale_ = s;
+    if (!SameBits(s, localScale_)) {
+      localScale_ = s;
+      PoseChanged(false);
+    }
   }
 
   static inline uint64_t changeClock_ = 0;
@@ -171,6 +231,12 @@ class Transform final : public Object {
   mutable Quat worldRotation_{};
   mutable bool worldRotationStale_ = true;
   mutable bool childKeptRotation_ = false;  // a child computed its kept rotation from this one
+  // position() of a transform with a parent, kept (see KeptPosition).
+  mutable Vec3 worldPosition_{};
+  mutable bool worldPositionStale_ = true;
+  mutable bool belowKeptPosition_ = false;  // a transform below keeps a position
+  uint32_t watchedBelow_ = 0;               // see Watch
+  int32_t movedIndex_ = -1;                 // place in the world's moved list, or -1
 };
 
 }  // namespace Tarvio::Engine
