@@ -7,6 +7,10 @@
 
 namespace Tarvio::Engine {
 
+Vec3 Transform::ParentedPosition() const {
+  return parent_->TransformPoint(localPosition_);
+}
+
 void Transform::SetParentedPosition(Vec3 p) {
   StorePosition(parent_->InverseTransformPoint(p));
 }
@@ -98,6 +102,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 void Transform::Watch(int delta) {
+  watches_ = static_cast<uint32_t>(static_cast<int64_t>(watches_) + delta);
   for (Transform* t = this; t; t = t->parent_) {
     t->watchedBelow_ = static_cast<uint32_t>(static_cast<int64_t>(t->watchedBelow_) + delta);
     if (t->watchedBelow_ == 0 && t->movedIndex_ >= 0) {

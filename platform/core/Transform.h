@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +34,7 @@ class Transform final : public Object {
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void localEulerAngles(Vec3 e) { StoreRotation(Quat::Euler(e)); }
 
-  Vec3 position() const { return parent_ ? KeptPosition() : localPosition_; }
+  Vec3 position() const { return parent_ ? ParentedPosition() : localPosition_; }
   void position(Vec3 worldPosition) {
     if (parent_)
       SetParentedPosition(worldPosition);
@@ -111,6 +110,8 @@ class Transform final : public Object {
   void Watch(int delta);
   /// Watches on this transform and every one below it.
   uint32_t watchedBelow() const { return watchedBelow_; }
+  /// Watches on this transform itself.
+  uint32_t watches() const { return watches_; }
   /// Free for the watcher to keep its own link in (physics: the first of its colliders here).
   int32_t watchLink = -1;
 
@@ -126,55 +127,26 @@ class Transform final : public Object {
     return children_;
   }
   void SettleChildren() const;
-  /// position() of a transform with a parent: kept, since it is read far more often than it
-  /// changes. Worked out exactly as the walk up the parents does it, so it is the same to the bit.
-  Vec3 KeptPosition() const {
-    if (worldPositionStale_) {
-      worldPosition_ = parent_->TransformPoint(localPosition_);
-      worldPositionStale_ = false;
-      for (Transform* a = parent_; a && !a->belowKeptPosition_; a = a->parent_)
-        a->belowKeptPosition_ = true;
-    }
-    return worldPosition_;
-  }
+  Vec3 ParentedPosition() const;
   void SetParentedPosition(Vec3 worldPosition);
-  template <class T>
-  static bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-  }
   void StorePosition(Vec3 p) {
-    if (!(p == localPosition_)) positionStamp_ = ++changeClock_;
-    // Kept values follow the bits: a zero turning into a negative zero is a change to them.
-    if (!SameBits(p, localPosition_)) {
-      localPosition_ = p;
-      PoseChanged(true);
+    if (!(p == localPosition_)) {
+      positionStamp_ = ++changeClock_;
+      PoseChanged();
     }
+    localPosition_ = p;
   }
   void StoreRotation(const Quat& q) {
     if (!(q == localRotation_)) {
       rotationStamp_ = ++changeClock_;
       InvalidateWorldRotation();
+      PoseChanged();
     }
-    if (!SameBits(q, localRotation_)) {
-      localRotation_ = q;
-      PoseChanged(false);
-    }
+    localRotation_ = q;
   }
-  /// Part of the local pose changed (`ownPosition`: the position, which moves this transform's
-  /// own kept position): the kept positions below are out of date, and a watcher hears of it.
-  void PoseChanged(bool ownPosition) {
-    if (ownPosition) worldPositionStale_ = true;
-    if (belowKeptPosition_) InvalidatePositionsBelow();
+  /// Part of the local pose changed: a watcher hears of it.
+  void PoseChanged() {
     if (watchedBelow_ != 0 && movedIndex_ < 0) QueueMoved();
-  }
-  /// Marks every kept position below as out of date. A transform keeping one has marked every
-  /// transform above it (belowKeptPosition_), so the walk goes only where something is kept.
-  void InvalidatePositionsBelow() const {
-    belowKeptPosition_ = false;
-    for (Transform* c : children_) {
-      c->worldPositionStale_ = true;
-      if (c->belowKeptPosition_) c->InvalidatePositionsBelow();
-    }
   }
   void QueueMoved();
   /// Before parent_ changes: the watches here leave the parents above.
@@ -196,9 +168,7 @@ class Transform final : public Object {
   void ParentChanged() {
     worldRotationStale_ = true;
     InvalidateChildRotations();
-    worldPositionStale_ = true;
-    InvalidatePositionsBelow();
-    if (watchedBelow_ != 0 && movedIndex_ < 0) QueueMoved();
+    PoseChanged();
   }
   void InvalidateChildRotations() {
     if (!childKeptRotation_) return;
@@ -206,11 +176,11 @@ class Transform final : public Object {
     for (Transform* c : children_) c->InvalidateWorldRotation();
   }
   void StoreScale(Vec3 s) {
-    if (!(s == localScale_)) scaleStamp_ = ++changeClock_;
-    if (!SameBits(s, localScale_)) {
-      localScale_ = s;
-      PoseChanged(false);
+    if (!(s == localScale_)) {
+      scaleStamp_ = ++changeClock_;
+      PoseChanged();
     }
+    localScale_ = s;
   }
 
   static inline uint64_t changeClock_ = 0;
@@ -231,12 +201,9 @@ class Transform final : public Object {
   mutable Quat worldRotation_{};
   mutable bool worldRotationStale_ = true;
   mutable bool childKeptRotation_ = false;  // a child computed its kept rotation from this one
-  // position() of a transform with a parent, kept (see KeptPosition).
-  mutable Vec3 worldPosition_{};
-  mutable bool worldPositionStale_ = true;
-  mutable bool belowKeptPosition_ = false;  // a transform below keeps a position
-  uint32_t watchedBelow_ = 0;               // see Watch
-  int32_t movedIndex_ = -1;                 // place in the world's moved list, or -1
+  uint32_t watchedBelow_ = 0;  // see Watch
+  uint32_t watches_ = 0;       // of those, on this transform itself
+  int32_t movedIndex_ = -1;    // place in the world's moved list, or -1
 };
 
 }  // namespace Tarvio::Engine

@@ -169,7 +169,6 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
     Vec3 ps = newParent ? newParent->lossyScale() : Vec3::One();
     auto div = [](float a, float b) { return b == 0 ? a : a / b; };
     child.localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
-    child.PoseChanged(false);  // the stamps move with the new parent (see SetParent)
   }
   if (!go.template_) RefreshActivation(go);
 }

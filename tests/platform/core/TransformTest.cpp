@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -248,68 +247,6 @@ TEST_F(TransformTest, KeptWorldRotationsFollowEveryChangeAbove) {
   GameObject* copy = world.Instantiate(b.gameObject(), &a);
   Transform& cc = *copy->transform().GetChild(0);
   EXPECT_TRUE(Same(cc.rotation(), a.localRotation() * b.localRotation() * c.localRotation()));
-}
-
-// The kept world positions must read exactly what walking up the parents gives, to the bit,
-// after every kind of change above or at them.
-TEST_F(TransformTest, KeptWorldPositionsMatchTheWalkUpAfterEveryChange) {
-  Transform& a = world.CreateObject("a")->transform();
-  Transform& b = world.CreateObject("b", &a)->transform();
-  Transform& c = world.CreateObject("c", &b)->transform();
-  Transform& d = world.CreateObject("d", &c)->transform();
-  Transform& other = world.CreateObject("other")->transform();
-  const std::vector<Transform*> all = {&a, &b, &c, &d, &other};
-  for (size_t i = 0; i < all.size(); ++i) {
-    all[i]->localPosition({0.3f * static_cast<float>(i), 1.7f, -0.9f});
-    all[i]->localEulerAngles({11.0f * static_cast<float>(i), 23, 7});
-    all[i]->localScale({1.5f, 0.75f, 1.25f});
-  }
-  auto fresh = [](const Transform& t) {
-    return t.parent() ? t.parent()->TransformPoint(t.localPosition()) : t.localPosition();
-  };
-  auto bits = [](Vec3 v) {
-    uint32_t out[3];
-    std::memcpy(out, &v, sizeof out);
-    return std::vector<uint32_t>(out, out + 3);
-  };
-  struct Change {
-    const char* what;
-    std::function<void()> apply;
-  };
-  const std::vector<Change> changes = {
-      {"read only", [] {}},
-      {"root moved", [&] { a.localPosition({4, 5, 6}); }},
-      {"parent turned", [&] { b.localEulerAngles({0, 77, 0}); }},
-      {"grandparent scaled", [&] { b.localScale({2, 3, 4}); }},
-      {"middle moved by world position", [&] { c.position({-1, 2, -3}); }},
-      {"moved to a negative zero", [&] { c.localPosition({-0.0f, 2, 3}); }},
-      {"translated", [&] { a.Translate({1, 0, 0}, Space::World); }},
-      {"rotated about a point", [&] { b.RotateAround({0, 0, 0}, Vec3::Up(), 30); }},
-      {"reparented keeping the world pose", [&] { c.SetParent(&other, true); }},
-      {"new parent moved", [&] { other.localPosition({9, 9, 9}); }},
-      {"old parent moved", [&] { a.localPosition({-4, 0, 1}); }},
-      {"reparented keeping the local pose", [&] { c.SetParent(&b, false); }},
-      {"made a root", [&] { d.SetParent(nullptr, true); }},
-      {"back under the chain", [&] { d.SetParent(&c, false); }},
-      {"grandparent deactivated", [&] { a.gameObject().SetActive(false); }},
-      {"moved while inactive", [&] { a.localPosition({1, 1, 1}); }},
-      {"reactivated", [&] { a.gameObject().SetActive(true); }},
-  };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    change.apply();
-    for (int pass = 0; pass < 2; ++pass)  // the first read may keep, the second reads the kept
-      for (Transform* t : all) {
-        SCOPED_TRACE(t->gameObject().name());
-        EXPECT_EQ(bits(t->position()), bits(fresh(*t)));
-      }
-  }
-  // A copy starts out with its own kept positions.
-  GameObject* copy = world.Instantiate(b.gameObject(), &other);
-  Transform& cc = *copy->transform().GetChild(0);
-  EXPECT_EQ(bits(cc.position()), bits(fresh(cc)));
-  other.localPosition({0, -5, 0});
-  EXPECT_EQ(bits(cc.position()), bits(fresh(cc)));
 }
 
 // A watched transform, or one above it, that changes is reported once per take; unwatched ones
