@@ -598,6 +598,7 @@ Physics::Entry Physics::EntryOf(uint32_t slot) const {
 void Physics::MarkBelow(const Transform& t) {
   for (int32_t i = t.watchLink; i >= 0; i = colliders_[static_cast<size_t>(i)].nextOnTransform)
     Mark(static_cast<uint32_t>(i));
+  if (t.watchedBelow() == t.watches()) return;  // none below: the children stay unread
   for (const Transform* c : t.children())
     if (c->watchedBelow() != 0) MarkBelow(*c);
 }
