@@ -74,11 +74,11 @@ void Animator::Rebind() {
     return;
   }
   ++valuesSerial_;
-  triggersSet_ = 0;
+  nonZero_ = 0;
   for (const AnimatorParameter& p : controller_->parameters()) {
     values_.push_back(p.type == AnimatorParameterType::Trigger ? 0.0f : p.defaultValue);
     if (values_.back() != 0.0f && values_.size() <= 64)
-      triggersSet_ |= uint64_t{1} << (values_.size() - 1);
+      nonZero_ |= uint64_t{1} << (values_.size() - 1);
   }
   current_ = Enter(controller_->defaultState(), 0.0f);
 }
@@ -126,7 +126,9 @@ int Animator::Parameter(std::string_view name, AnimatorParameterType type) {
 
 void Animator::SetBool(std::string_view name, bool value) {
   int i = Parameter(name, AnimatorParameterType::Bool);
-  if (i >= 0) SetValue(i, value ? 1.0f : 0.0f);
+  // A bool holds exactly 0 or 1, so its bit says all there is to know.
+  if (i >= 0 && !(i < 64 && ((nonZero_ >> i) & 1) == static_cast<uint64_t>(value)))
+    SetValue(i, value ? 1.0f : 0.0f);
 }
 bool Animator::GetBool(std::string_view name) {
   int i = Parameter(name, AnimatorParameterType::Bool);
@@ -147,7 +149,7 @@ void Animator::SetTrigger(std::string_view name) {
 void Animator::ResetTrigger(std::string_view name) {
   int i = Parameter(name, AnimatorParameterType::Trigger);
   // Reset every frame by scripts that only sometimes set it: the common case reads no value.
-  if (i >= 64 || (i >= 0 && (triggersSet_ >> i) & 1)) SetValue(i, 0.0f);
+  if (i >= 64 || (i >= 0 && (nonZero_ >> i) & 1)) SetValue(i, 0.0f);
 }
 bool Animator::IsTriggerSet(std::string_view name) {
   int i = Parameter(name, AnimatorParameterType::Trigger);

@@ -123,7 +123,7 @@ class Animator : public Component {
     ++valuesSerial_;
     if (index < 64) {
       const uint64_t bit = uint64_t{1} << index;
-      triggersSet_ = value != 0.0f ? triggersSet_ | bit : triggersSet_ & ~bit;
+      nonZero_ = value != 0.0f ? nonZero_ | bit : nonZero_ & ~bit;
     }
   }
   bool ExitReached(const Playback& p, const AnimatorTransition& t) const;
@@ -154,8 +154,9 @@ class Animator : public Component {
   mutable uint64_t holdSerial_ = ~uint64_t{0};
   mutable int holdState_ = -1;
   mutable uint64_t anyHold_ = 0, stateHold_ = 0;
-  // Bit i: parameter i (below 64) is not zero; a trigger reset that finds its bit clear is done.
-  uint64_t triggersSet_ = 0;
+  // Bit i: parameter i (below 64) is not zero. Scripts set the same bools and reset the same
+  // triggers every frame: one that finds its bit as it wants it reads no value.
+  uint64_t nonZero_ = 0;
   Playback current_;
   Playback previous_;
   bool inTransition_ = false;
