@@ -264,6 +264,8 @@ bool OutlineSound(const stbtt_fontinfo& info, const Bytes& file, int g, int dept
     if (!o.Has(p, 4)) return false;
     uint16_t flags = o.U16(p);
     int component = o.U16(p + 2);
+    // Components placed by matching points rather than offsets abort stb_truetype.
+    if (!(flags & 2)) return false;
     p += 4 + ((flags & 1) ? 4 : 2);
     if (flags & 8)
       p += 2;
@@ -365,9 +367,14 @@ const Font::Glyph& Font::GetGlyph(char32_t codepoint, Atlas& atlas) {
       stbtt_GetGlyphBitmapBox(&info, g.index, scale_, scale_, &x0, &y0, &x1, &y1);
       // A glyph far larger than the em (a damaged box) would cost a huge bitmap.
       constexpr int kMaxSide = static_cast<int>(kBaseSize) * 8;
-      if (int64_t{x1} - x0 <= kMaxSide && int64_t{y1} - y0 <= kMaxSide)
+      // An inverted box (a damaged glyph header) would make a bitmap of negative size.
+      if (x1 >= x0 && y1 >= y0 && int64_t{x1} - x0 <= kMaxSide && int64_t{y1} - y0 <= kMaxSide)
         sdf = stbtt_GetGlyphSDF(&info, scale_, g.index, kSdfPadding, 128,
                                 128.0f / static_cast<float>(kSdfPadding), &w, &h, &xoff, &yoff);
+    }
+    if (sdf && (w <= 0 || h <= 0)) {
+      stbtt_FreeSDF(sdf, nullptr);
+      sdf = nullptr;
     }
     if (sdf) {
       made.image = ImageRgba(w, h);

@@ -447,6 +447,25 @@ TEST(FontTest, ACutOrDamagedFontIsRefusedWithItsName) {
   EXPECT_FALSE(a.visible);
   EXPECT_FLOAT_EQ(a.advance, advanceA);
   EXPECT_TRUE(damagedFont->GetGlyph(U'B', atlas).visible);
+
+  // Two more damages the rasteriser would abort or overflow on, each losing only its glyph:
+  // 'C' with its box upside down (xMin > xMax), and the composite 'é' with a component placed
+  // by matching points instead of an offset.
+  auto glyphAt = [&](int index) {
+    return glyf + (longLoca ? u32(loca + 4 * index) : u16(loca + 2 * index) * 2);
+  };
+  const int indexC = damagedFont->GetGlyph(U'C', atlas).index;
+  const int indexE = damagedFont->GetGlyph(U'\u00E9', atlas).index;
+  const size_t glyphC = glyphAt(indexC), glyphE = glyphAt(indexE);
+  std::swap(damaged[glyphC + 2], damaged[glyphC + 6]);  // xMin <-> xMax
+  std::swap(damaged[glyphC + 3], damaged[glyphC + 7]);
+  ASSERT_LT(static_cast<int16_t>(u16(glyphE)), 0) << "the shipped 'é' is no longer a composite";
+  damaged[glyphE + 11] = static_cast<char>(damaged[glyphE + 11] & ~2);  // first component's flags
+  damagedFont = Font::Load(write("outline.ttf", damaged), &error);
+  ASSERT_NE(damagedFont, nullptr) << error;
+  EXPECT_FALSE(damagedFont->GetGlyph(U'C', atlas).visible);
+  EXPECT_FALSE(damagedFont->GetGlyph(U'\u00E9', atlas).visible);
+  EXPECT_TRUE(damagedFont->GetGlyph(U'e', atlas).visible);
   std::filesystem::remove_all(dir);
 }
 
