@@ -103,6 +103,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 void Transform::Watch(int delta) {
   watches_ = static_cast<uint32_t>(static_cast<int64_t>(watches_) + delta);
+  CountWatchesUp(delta);
+}
+
+void Transform::CountWatchesUp(int delta) {
   for (Transform* t = this; t; t = t->parent_) {
     t->watchedBelow_ = static_cast<uint32_t>(static_cast<int64_t>(t->watchedBelow_) + delta);
     if (t->watchedBelow_ == 0 && t->movedIndex_ >= 0) {
@@ -121,11 +125,11 @@ void Transform::QueueMoved() {
 }
 
 void Transform::LeaveParentWatches() {
-  if (watchedBelow_ != 0 && parent_) parent_->Watch(-static_cast<int>(watchedBelow_));
+  if (watchedBelow_ != 0 && parent_) parent_->CountWatchesUp(-static_cast<int>(watchedBelow_));
 }
 
 void Transform::JoinParentWatches() {
-  if (watchedBelow_ != 0 && parent_) parent_->Watch(static_cast<int>(watchedBelow_));
+  if (watchedBelow_ != 0 && parent_) parent_->CountWatchesUp(static_cast<int>(watchedBelow_));
 }
 
 Transform& Transform::root() {

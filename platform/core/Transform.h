@@ -149,6 +149,8 @@ class Transform final : public Object {
     if (watchedBelow_ != 0 && movedIndex_ < 0) QueueMoved();
   }
   void QueueMoved();
+  /// Adds `delta` to the watches counted on this transform and every one above it.
+  void CountWatchesUp(int delta);
   /// Before parent_ changes: the watches here leave the parents above.
   void LeaveParentWatches();
   /// After parent_ changed: the watches here join the new parents.

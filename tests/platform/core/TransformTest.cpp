@@ -273,6 +273,8 @@ TEST_F(TransformTest, WatchedTransformsReportTheirMovesOnce) {
   child.SetParent(&loose, true);  // the watch moves along; the new parent reports a move
   EXPECT_EQ(root.watchedBelow(), 0u);
   EXPECT_EQ(loose.watchedBelow(), 1u);
+  EXPECT_EQ(loose.watches(), 0u);  // the watch is the child's own
+  EXPECT_EQ(child.watches(), 1u);
   EXPECT_EQ(take(), (std::vector<Transform*>{&child}));
   root.localEulerAngles({0, 90, 0});
   loose.localEulerAngles({0, 90, 0});
