@@ -606,12 +606,19 @@ void Physics::MarkBelow(const Transform& t) {
 void Physics::BuildLists() {
   // Only colliders whose shape may have changed are read again, and only lists with such a
   // collider are gone through: the transforms report their moves, so a crowd standing still
-  // costs nothing. The lists' order is by position and slot alone, whatever order the
+  // costs nothing, and one on the move a look at each collider's stamps. The lists' order is by position and slot alone, whatever order the
   // colliders are looked at in.
   for (uint32_t slot : unlisted_) Mark(slot);
   unlisted_.clear();
   world_.TakeMovedTransforms(movedScratch_);
-  for (const Transform* t : movedScratch_) MarkBelow(*t);
+  if (movedScratch_.size() * 3 > static_cast<size_t>(liveColliders_)) {
+    // A crowd on the move: finding the colliders below every moved transform would read more
+    // than one look at each slot's stamps does.
+    for (uint32_t slot = 0; slot < colliders_.size(); ++slot)
+      if (colliders_[slot].collider) Mark(slot);
+  } else {
+    for (const Transform* t : movedScratch_) MarkBelow(*t);
+  }
   for (size_t i = 0; i < candidates_.size(); ++i) {
     const uint32_t slot = candidates_[i];
     ColliderSlot& s = colliders_[slot];

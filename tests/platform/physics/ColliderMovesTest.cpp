@@ -13,11 +13,16 @@ namespace {
 
 using Log_ = std::vector<std::string>;
 
-class ColliderMovesTest : public PhysicsTest {
+// With a few colliders, or with many that stand still while a few move: physics finds the moved
+// ones by a look at every collider in the first case and through the moved transforms in the
+// second, and both must see every move.
+class ColliderMovesTest : public PhysicsTest, public ::testing::WithParamInterface<int> {
  protected:
   // A zone trigger at the origin and a probe sphere three levels down a chain of plain objects,
-  // far away (x = 10) until a test moves something.
+  // far away (x = 10) until a test moves something; and GetParam() rocks far off that never move.
   ColliderMovesTest() {
+    for (int i = 0; i < GetParam(); ++i)
+      Sphere("Rock", {100.0f + 3.0f * static_cast<float>(i), 0, 0}, 0.5f, false);
     Sphere("Zone", {0, 0, 0}, 1.0f, true);
     top = &world.CreateObject("Top")->transform();
     top->position({10, 0, 0});
@@ -39,7 +44,7 @@ class ColliderMovesTest : public PhysicsTest {
   const Log_ exit{"Zone.Exit(Probe)", "Probe.Exit(Zone)"};
 };
 
-TEST_F(ColliderMovesTest, EveryKindOfMoveUpTheChainReachesTheContacts) {
+TEST_P(ColliderMovesTest, EveryKindOfMoveUpTheChainReachesTheContacts) {
   // Each move is undone by the next row, so contacts must begin and end in turn.
   struct Move {
     const char* what;
@@ -77,7 +82,7 @@ TEST_F(ColliderMovesTest, EveryKindOfMoveUpTheChainReachesTheContacts) {
   }
 }
 
-TEST_F(ColliderMovesTest, ReparentingMovesTheShape) {
+TEST_P(ColliderMovesTest, ReparentingMovesTheShape) {
   Transform& near = world.CreateObject("Near")->transform();
   probe->transform().SetParent(&near, false);  // the local pose stays: at the origin now
   EXPECT_EQ(StepAndTake(), enter);
@@ -95,7 +100,7 @@ TEST_F(ColliderMovesTest, ReparentingMovesTheShape) {
   EXPECT_EQ(StepAndTake(), exit);
 }
 
-TEST_F(ColliderMovesTest, MovesWhileDisabledOrBetweenQueriesAreSeen) {
+TEST_P(ColliderMovesTest, MovesWhileDisabledOrBetweenQueriesAreSeen) {
   auto* collider = probe->GetComponent<Collider>();
   collider->enabled(false);
   top->position({0, 0, 0});
@@ -116,7 +121,7 @@ TEST_F(ColliderMovesTest, MovesWhileDisabledOrBetweenQueriesAreSeen) {
   EXPECT_EQ(StepAndTake(), Log_{});
 }
 
-TEST_F(ColliderMovesTest, DestroyingMovedObjectsLeavesNothingBehind) {
+TEST_P(ColliderMovesTest, DestroyingMovedObjectsLeavesNothingBehind) {
   // Moved (so waiting to be looked at by the next step) and destroyed in the same frame, in
   // both orders, and an object whose parent is destroyed after it moved.
   top->position({0, 0, 0});
@@ -135,7 +140,7 @@ TEST_F(ColliderMovesTest, DestroyingMovedObjectsLeavesNothingBehind) {
   now->transform().position({3, 0, 0});
   world.DestroyImmediate(now);
   Steps(2);
-  EXPECT_EQ(physics.colliderCount(), 1);
+  EXPECT_EQ(physics.colliderCount(), 1 + GetParam());
   EXPECT_EQ(physics.contactCount(), 0u);
   Log_ heard = Take();
   std::sort(heard.begin(), heard.end());
@@ -143,6 +148,8 @@ TEST_F(ColliderMovesTest, DestroyingMovedObjectsLeavesNothingBehind) {
                          "Zone.Enter(Now)"}));
   (void)child;
 }
+
+INSTANTIATE_TEST_SUITE_P(FewOrStandingCrowd, ColliderMovesTest, ::testing::Values(0, 24));
 
 }  // namespace
 }  // namespace Tarvio::Engine::testing
