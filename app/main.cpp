@@ -150,8 +150,23 @@ int Run(const Options& opt) {
       if (f.valid()) f.wait();
     }
   } joinOpening{opening};
+  std::jthread closingPrefs;          // joined last
   std::unique_ptr<PrefStore> prefs;  // outlives the world, whose objects save into it
   std::jthread closingOutbox;        // joined once the world is gone
+  // Once the world is gone nothing writes to the store: it closes (its last sync and the removal
+  // of its write-ahead log) on a worker while the outbox's worker is waited for.
+  struct CloseStoreAfterWorld {
+    std::unique_ptr<PrefStore>& store;
+    std::jthread& closing;
+    ~CloseStoreAfterWorld() {
+      if (!store) return;
+      try {
+        closing = std::jthread([s = std::move(store)]() mutable { s.reset(); });
+      } catch (const std::system_error&) {
+        store.reset();  // no thread to spare: closed here
+      }
+    }
+  } closeStoreAfterWorld{prefs, closingPrefs};
 
   World world(WorldConfig{opt.seed});
   Resources::Of(world).SetRoot(assets);
@@ -168,6 +183,10 @@ int Run(const Options& opt) {
       files.outbox = PostOutbox::Open(prefsFile.parent_path() / PostOutbox::kFileName, &ignored);
     return files;
   });
+  // The scene's and the hub's template files, and those they name, are parsed on a worker
+  // meanwhile, the scene's first: the hub's is small and wanted first, so it is read here.
+  Resources::Of(world).PrefetchTemplates(
+      {std::string(Tarvio::SceneLoader::kMainScene), std::string(Tarvio::Thornbell::KPManager::kTemplatePath)});
   // The libraries of the window and of HTTP load on worker threads while the content loads:
   // every run posts its session at the latest when it quits, and a window opens after the scene.
   // Last of the workers: while the loader maps a library, no other thread can be started.

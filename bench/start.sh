@@ -4,6 +4,7 @@
 # with the libraries the dynamic loader mapped over the run (and how many at exec, before main).
 # BASE=other/tarvio times a second program too, start for start in turn with the first, so both
 # see the same machine load (a busy machine moves the absolute figures a lot, the ratio little).
+# PERF=0 starts the programs directly, without perf in between (wall time only).
 # With CALLGRIND=1, the instructions of one start: the main thread's, split into the dynamic
 # loader's share, content loading (templates and their JSON) and the rest, and the other threads'.
 set -euo pipefail
@@ -26,6 +27,12 @@ for i in $(seq "${RUNS:-21}"); do
     n=$((n + 1))
     mkdir "$work/$n"
     s=$(date +%s%N)
+    if [ "${PERF:-1}" = "0" ]; then
+      "$p" --headless --frames 1 --data-dir "$work/$n" >/dev/null 2>&1
+      e=$(date +%s%N)
+      echo "$p $(( (e - s) / 1000 )) 0"
+      continue
+    fi
     perf stat -x, -e task-clock -o "$work/$n.perf" \
       "$p" --headless --frames 1 --data-dir "$work/$n" >/dev/null 2>&1
     e=$(date +%s%N)
@@ -43,8 +50,9 @@ for p, rows in runs.items():
     wall = [r[0] for r in rows]
     cpu = [r[1] for r in rows]
     medians[p] = statistics.median(wall)
+    cpu_text = f", median CPU {statistics.median(cpu):.1f} ms" if any(cpu) else ""
     print(f"start {p}: median wall {statistics.median(wall):.1f} ms (range {min(wall):.1f}-"
-          f"{max(wall):.1f}), median CPU {statistics.median(cpu):.1f} ms, over {len(rows)} runs")
+          f"{max(wall):.1f}){cpu_text}, over {len(rows)} runs")
 if len(medians) == 2:
     a, b = medians.values()
     print(f"wall ratio first/second: {a / b:.2f}")

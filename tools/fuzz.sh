@@ -36,7 +36,7 @@ seed() {  # seed TARGET DIR
   local t=$1 dir=$2
   mkdir -p "$dir"
   case $t in
-    template_fuzz)  # named by their path: folders hold files of the same name (I18n/EN.json)
+    template_fuzz|json_fuzz)  # named by their path: folders hold files of the same name (I18n/EN.json)
       find assets -name '*.json' ! -path 'assets/Animators/*' -size -64k |
         while read -r f; do cp "$f" "$dir/$(printf '%s' "${f#assets/}" | tr / _)"; done ;;
     animator_fuzz) cp -t "$dir" assets/Animators/*.json ;;

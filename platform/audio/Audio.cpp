@@ -1,11 +1,5 @@
 #include "platform/audio/Audio.h"
 
-#define AL_ALEXT_PROTOTYPES
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
-#include <AL/efx.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +9,7 @@
 #include <thread>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/OpenAlLibrary.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -210,6 +205,12 @@ void Audio::OpenDevice(bool nullBackend) {
   auto note = [this](bool warning, std::string text) {
     openLog_.emplace_back(warning, std::move(text));
   };
+  // The library itself is mapped here too, off the main thread.
+  std::string why;
+  if (!LoadOpenAl(&why)) {
+    note(true, "Audio: " + why + "; sounds run on their clocks silently");
+    return;
+  }
   std::vector<const char*> tries;
   if (!config_.deviceName.empty()) tries.push_back(config_.deviceName.c_str());
   tries.push_back(nullptr);
@@ -238,7 +239,8 @@ void Audio::OpenDevice(bool nullBackend) {
   }
   // Attenuation is computed here (the roll-off curves), so OpenAL only pans.
   alDistanceModel(AL_NONE);
-  device_->deferUpdates = alIsExtensionPresent("AL_SOFT_deferred_updates") == AL_TRUE;
+  device_->deferUpdates = alIsExtensionPresent("AL_SOFT_deferred_updates") == AL_TRUE &&
+                          alDeferUpdatesSOFT && alProcessUpdatesSOFT;
   const ALCchar* spec = alcGetString(device_->device, ALC_DEVICE_SPECIFIER);
   device_->name = spec ? spec : "";
   device_->null = nullBackend;

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <fstream>
 
@@ -175,6 +176,8 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string name, std::span<const u
   if (format.bits == 8) {
     for (size_t i = 0; i < samples.size(); ++i)
       samples[i] = int16_t((int(data[i]) - 128) * 256);  // 8-bit WAV is unsigned
+  } else if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(samples.data(), data, samples.size() * sizeof(int16_t));  // already our order
   } else {
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(Le16(data + 2 * i));
   }

@@ -7,15 +7,6 @@
 
 namespace Tarvio::Engine {
 
-std::string FieldReader::Path() const {
-  std::string out;
-  for (const std::string& p : path_) {
-    if (!out.empty() && p[0] != '[') out += '.';
-    out += p;
-  }
-  return out;
-}
-
 namespace detail {
 
 void FieldAddressRecorder::Spill(const char* name, void* ptr, const FieldOps& ops) {
@@ -113,18 +104,37 @@ class JsonFieldReaderVisitor final : public FieldVisitor {
  public:
   JsonFieldReaderVisitor(const Json& json, FieldReader& reader) : json_(json), reader_(reader) {}
   void Field(const char* name, void* ptr, const FieldOps& ops) override {
-    seen_.insert(name);
     auto it = json_.find(name);
     if (it == json_.end()) return;
+    matched_.push_back(&*it);
     reader_.PushPath(name);
     ops.read(ptr, *it, reader_);
     reader_.PopPath();
   }
-  std::set<std::string, std::less<>> seen_;
+  // How many members named a field (each once, however often a field of its name was listed),
+  // and those a reserved key names besides.
+  size_t Accounted(std::initializer_list<std::string_view> reservedKeys) {
+    std::sort(matched_.begin(), matched_.end());
+    matched_.erase(std::unique(matched_.begin(), matched_.end()), matched_.end());
+    size_t n = matched_.size();
+    for (std::string_view key : reservedKeys) {
+      auto it = json_.find(key);
+      if (it != json_.end() && !std::binary_search(matched_.begin(), matched_.end(), &*it)) ++n;
+    }
+    return n;
+  }
 
  private:
   const Json& json_;
   FieldReader& reader_;
+  std::vector<const Json*> matched_;
+};
+
+// Only the names of the fields, for telling which keys name none.
+class FieldNameVisitor final : public FieldVisitor {
+ public:
+  void Field(const char* name, void*, const FieldOps&) override { names.insert(name); }
+  std::set<std::string, std::less<>> names;
 };
 
 class JsonFieldWriterVisitor final : public FieldVisitor {
@@ -150,9 +160,13 @@ void ReadFields(const std::function<void(FieldVisitor&)>& visit, const Json& jso
   }
   JsonFieldReaderVisitor v(json, reader);
   visit(v);
+  // Every key a field's or a reserved one: nothing more to check (the usual case).
+  if (v.Accounted(reservedKeys) == json.size()) return;
+  FieldNameVisitor fields;
+  visit(fields);
   for (auto it = json.begin(); it != json.end(); ++it) {
     const std::string& key = it.key();
-    if (v.seen_.count(key)) continue;
+    if (fields.names.count(key)) continue;
     if (std::find(reservedKeys.begin(), reservedKeys.end(), key) != reservedKeys.end()) continue;
     reader.PushPath(key);
     reader.Error("no such field");

@@ -57,12 +57,23 @@ class FieldReader {
   /// once the whole tree exists; `assign` receives the object (or null for a JSON null).
   virtual void DeferRef(const Json& spec, const RefTarget& target,
                         std::function<void(Object*)> assign) = 0;
-  void PushPath(const std::string& part) { path_.push_back(part); }
-  void PopPath() { path_.pop_back(); }
-  std::string Path() const;
+  /// Steps into `part` of the current field: a field name, or "[3]" for an element.
+  void PushPath(std::string_view part) {
+    marks_.push_back(path_.size());
+    if (!path_.empty() && (part.empty() || part.front() != '[')) path_ += '.';
+    path_ += part;
+  }
+  void PopPath() {
+    path_.resize(marks_.back());
+    marks_.pop_back();
+  }
+  /// "spawn.items[2].clip": the parts pushed, joined.
+  const std::string& Path() const { return path_; }
 
  private:
-  std::vector<std::string> path_;
+  // Kept joined, with where each part began: fields are read far more often than they fail.
+  std::string path_;
+  std::vector<size_t> marks_;
 };
 
 /// Context for writing fields to JSON: turns a referenced object into a JSON description.

@@ -1,12 +1,17 @@
 #include "platform/resources/Resources.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <system_error>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/resources/JsonText.h"
 #include "platform/resources/TemplateLoader.h"
 
 namespace Tarvio::Engine {
@@ -105,10 +110,146 @@ class Resources::CallScope {
   Resources& r_;
 };
 
+// ---- parsing ahead ----------------------------------------------------------------------------
+
+// One worker walks the template files from the given paths through the templates they name, in
+// document order, reading and parsing each once. A load takes a parsed file from here, waits for
+// one the worker is parsing, or (when the worker has not come to it yet) claims it and reads it
+// itself. Only files the quick reader takes whole are kept; the rest are left to the load.
+class Resources::Prefetch {
+ public:
+  Prefetch(fs::path root, ResourceLimits limits, std::vector<std::string> paths)
+      : root_(std::move(root)), limits_(limits) {
+    // May throw std::system_error (no thread to spare): the caller then goes without.
+    worker_ = std::thread([this, paths = std::move(paths)] {
+      for (const std::string& path : paths) Walk(path, 0);
+    });
+  }
+  ~Prefetch() {
+    stop_ = true;
+    Finish();
+  }
+  void Finish() {
+    if (worker_.joinable()) worker_.join();
+  }
+
+  /// The parsed <path>.json when the worker read it whole under `limits`; nullopt otherwise.
+  std::optional<Json> Take(const std::string& path, const ResourceLimits& limits) {
+    std::unique_lock lock(mutex_);
+    auto [found, added] = files_.try_emplace(path);
+    if (added) {
+      found->second.state = State::Taken;  // the worker leaves it alone from now on
+      return std::nullopt;
+    }
+    auto it = found;  // a structured binding cannot be captured by clang 15's lambdas
+    done_.wait(lock, [&] { return it->second.state != State::Parsing; });
+    if (it->second.state != State::Parsed || it->second.bytes > limits.maxFileBytes ||
+        limits.maxJsonDepth != limits_.maxJsonDepth) {
+      it->second.state = State::Taken;
+      return std::nullopt;
+    }
+    it->second.state = State::Taken;
+    return std::move(it->second.json);
+  }
+
+ private:
+  enum class State { Parsing, Parsed, Failed, Taken };
+  struct File {
+    State state = State::Parsing;
+    Json json;
+    uintmax_t bytes = 0;
+  };
+  static constexpr size_t kMaxFiles = 1000;
+  static constexpr uintmax_t kMaxBytes = 32u << 20;
+
+  void Walk(const std::string& path, int nesting) {
+    if (stop_ || nesting > limits_.maxTemplateNesting || !PathProblem(path, false).empty()) return;
+    {
+      std::lock_guard lock(mutex_);
+      if (files_.size() >= kMaxFiles || totalBytes_ > kMaxBytes) return;
+      if (!files_.try_emplace(path).second) return;  // parsed, being parsed or taken already
+    }
+    File parsed;
+    std::vector<std::string> named;
+    try {
+      parsed.state = Read(path, parsed) ? State::Parsed : State::Failed;
+      if (parsed.state == State::Parsed) Named(parsed.json, named);
+    } catch (const std::exception&) {
+      // Out of memory, most likely: the load reads the file and says so.
+      parsed = File{State::Failed, Json(), 0};
+      named.clear();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      totalBytes_ += parsed.bytes;
+      File& f = files_[path];
+      f = std::move(parsed);
+    }
+    done_.notify_all();
+    for (const std::string& next : named) Walk(next, nesting + 1);
+  }
+
+  bool Read(const std::string& path, File& out) const {
+    const fs::path file = root_ / (path + ".json");
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    out.bytes = fs::file_size(file, ec);
+    if (ec || out.bytes > limits_.maxFileBytes) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string text(static_cast<size_t>(out.bytes), '\0');
+    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) return false;
+    return ReadPlainJson(text, limits_.maxJsonDepth, out.json);
+  }
+
+  // The templates a template file names: nested copies ("prefab") and references
+  // ({"template": ...}), in document order.
+  static void Named(const Json& json, std::vector<std::string>& out) {
+    if (json.is_object()) {
+      if (auto it = json.find("prefab"); it != json.end() && it->is_string())
+        out.push_back(it->get<std::string>());
+      if (json.size() == 1)
+        if (auto it = json.find("template"); it != json.end() && it->is_string())
+          out.push_back(it->get<std::string>());
+      for (const auto& [key, value] : json.items())
+        if (value.is_structured()) Named(value, out);
+    } else if (json.is_array()) {
+      for (const Json& value : json) Named(value, out);
+    }
+  }
+
+  const fs::path root_;
+  const ResourceLimits limits_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::map<std::string, File, std::less<>> files_;
+  uintmax_t totalBytes_ = 0;
+  std::thread worker_;
+};
+
 Resources::Resources(World& world, fs::path root) : world_(world), root_(std::move(root)) {}
 
-// The world destroys its templates before its systems: nothing to release here.
-Resources::~Resources() = default;
+// The world destroys its templates before its systems: only the worker to stop here.
+Resources::~Resources() {
+  StopPrefetch();
+}
+
+void Resources::PrefetchTemplates(std::vector<std::string> paths) {
+  StopPrefetch();
+  try {
+    prefetch_ = std::make_unique<Prefetch>(root_, limits_, std::move(paths));
+  } catch (const std::system_error&) {
+    // No thread to spare: the loads read their files themselves.
+  }
+}
+
+void Resources::FinishPrefetch() {
+  if (prefetch_) prefetch_->Finish();
+}
+
+void Resources::StopPrefetch() {
+  prefetch_.reset();
+}
 
 Resources& Resources::Of(World& world) {
   if (Resources* r = world.GetSystem<Resources>()) return *r;
@@ -116,6 +257,7 @@ Resources& Resources::Of(World& world) {
 }
 
 void Resources::SetRoot(fs::path root) {
+  StopPrefetch();
   UnloadAll();
   root_ = std::move(root);
 }
@@ -211,9 +353,21 @@ std::optional<std::string> Resources::ReadTextFile(const std::string& path, Outc
 }
 
 std::optional<Json> Resources::ReadJsonFile(const std::string& path, Outcome& outcome) {
+  if (prefetch_) {
+    if (auto json = prefetch_->Take(path, limits_)) {
+      outcome = Outcome::Found;
+      return json;
+    }
+  }
   const std::string label = path + ".json";
   auto text = ReadFile(label, root_ / label, outcome);
   if (!text) return std::nullopt;
+  // Nearly every content file is well formed: the quick reader takes those, and anything it
+  // gives up on is read again below, where a fault is found and reported in full.
+  if (Json quick; ReadPlainJson(*text, limits_.maxJsonDepth, quick)) {
+    outcome = Outcome::Found;
+    return quick;
+  }
   outcome = Outcome::Failed;
   if (!WithinDepth(*text, limits_.maxJsonDepth)) {
     Fail(label + ": nested deeper than " + std::to_string(limits_.maxJsonDepth) + " levels");

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,14 @@ class Resources final : public WorldSystem {
   /// template that fails leaves nothing behind, and its errors to the LoadTemplate that follows.
   bool PreloadTemplate(std::string_view path);
 
+  /// Starts reading and parsing the template files at `paths`, and those they name as nested
+  /// copies or references, on a worker, so that the loads that follow find them parsed. Nothing
+  /// is built or logged there: a file the worker cannot take is read by the load as usual. A
+  /// second call, SetRoot and the destructor stop the worker first.
+  void PrefetchTemplates(std::vector<std::string> paths);
+  /// Waits until the worker has come to the end of what it reads (the parsed files stay).
+  void FinishPrefetch();
+
   /// Makes `templateRoot` (a template root of this world) the template at `path`.
   bool RegisterTemplate(std::string_view path, GameObject* templateRoot);
   /// As above, built by `factory` on first load (and again should the template be destroyed).
@@ -140,7 +149,11 @@ class Resources final : public WorldSystem {
   bool ValidTemplateRoot(const GameObject* root, const std::string& path);
   bool CanRegister(const std::string& path);
 
+  class Prefetch;
+  void StopPrefetch();
+
   World& world_;
+  std::unique_ptr<Prefetch> prefetch_;
   // Templates whose file is being read, outermost first: not yet usable as nested copies.
   std::vector<std::string> unfinished_;
   std::filesystem::path root_;

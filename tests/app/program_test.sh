@@ -51,6 +51,16 @@ check "no display and no --headless exits 7" test $? -eq 7
 check "and says why" grep -q "headless" "$work/nodisplay.err"
 "$bin" --headless --frames 1 --assets "$work/no-assets" --data-dir "$work/na" >/dev/null 2>"$work/na.err"
 check "a missing assets folder names the path it tried" grep -qF "$work/no-assets" "$work/na.err"
+# No usable OpenAL on the machine (the loader finds only broken files by its names): sounds run
+# silently on their clocks, a level is still won, and the log says why there is no sound.
+mkdir -p "$work/noal"
+for name in libopenal.so.1 libopenal.so libopenal.so.0; do echo broken >"$work/noal/$name"; done
+LD_LIBRARY_PATH="$work/noal" "$bin" --headless --autoplay --levels 1 --data-dir "$work/noal-run" \
+  >"$work/noal.out" 2>/dev/null
+check "without OpenAL a level is still won" grep -q "^level 1 win" "$work/noal.out"
+check "and the log says sound is off" grep -qF \
+  "warning: Audio: OpenAL could not be loaded: $work/noal/libopenal.so.1: file too short" \
+  "$work/noal-run/tarvio.log"
 
 # Installed: the program and its assets under a prefix, run from elsewhere.
 src=$(cd "$(dirname "$0")/../.." && pwd)

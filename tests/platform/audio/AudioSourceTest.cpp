@@ -1,5 +1,6 @@
 #include "platform/audio/AudioSource.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -424,6 +425,30 @@ TEST(AudioDeviceTest, AMissingDeviceFallsBackAndSaysWhich) {
   if (audio.hasDevice()) {
     EXPECT_TRUE(audio.DeviceIsPlaying(*src));
   }
+}
+
+// A fresh process (the death-test machinery re-runs this test alone): any earlier device in
+// this one has mapped OpenAL for good.
+TEST(AudioDeviceDeathTest, OpenAlIsMappedByTheFirstDeviceOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto mapped = [] {
+    for (const char* name : {"libopenal.so.1", "libopenal.so", "libopenal.so.0"})
+      if (void* h = dlopen(name, RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(h);  // drops only the reference NOLOAD added
+        return true;
+      }
+    return false;
+  };
+  EXPECT_EXIT(
+      {
+        bool early = mapped();
+        World world;
+        Audio& audio = Audio::Open(world, {.nullBackend = true});
+        bool device = audio.hasDevice();  // joins the opening worker
+        bool after = mapped();
+        std::exit(!early && device && after ? 0 : 1 + early + 2 * !device + 4 * !after);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AudioDeviceTest, ClosingTheDeviceEarlyLeavesSoundsOnTheirClocks) {

@@ -554,6 +554,50 @@ TEST_F(ResourcesTest, PreloadingKeepsQuietAndLeavesFailuresToTheLoad) {
   EXPECT_TRUE(logs.ContainsFragment("Bad.json"));
 }
 
+TEST_F(ResourcesTest, TemplatesParsedAheadBuildAsTheyWouldFromTheirFiles) {
+  ScratchAssets assets;
+  assets.Write("Outer.json", R"({"children": [{"prefab": "Inner", "name": "In"}],
+    "components": [{"type": "ResProbe", "count": 3, "spawn": {"template": "Shot"}}]})");
+  assets.Write("Inner.json", R"({"components": [{"type": "ResMarker", "id": 7}]})");
+  assets.Write("Shot.json", R"({"components": [{"type": "ResMarker", "id": 9}]})");
+  assets.Write("Broken.json", R"({"components": [{"type": "ResMarker", "id": }]})");
+  assets.Write("Big.json", R"({"components": [{"type": "ResMarker", "id": 1}]})");
+  {
+    Resources r(world, assets.dir());
+    r.PrefetchTemplates({"Outer", "Broken", "Big"});
+    r.FinishPrefetch();
+    // Taken from what the worker parsed, the templates each names included: the files are gone.
+    for (const char* name : {"Outer.json", "Inner.json", "Shot.json"})
+      fs::remove(assets.dir() / name);
+    GameObject* outer = r.LoadTemplate("Outer");
+    ASSERT_NE(outer, nullptr) << r.lastError();
+    EXPECT_EQ(outer->GetComponent<ResProbe>()->count, 3);
+    ASSERT_NE(outer->GetComponent<ResProbe>()->spawn.Get(), nullptr);
+    EXPECT_EQ(outer->GetComponent<ResProbe>()->spawn->GetComponent<ResMarker>()->id, 9);
+    ASSERT_EQ(outer->transform().childCount(), 1);
+    EXPECT_EQ(outer->transform().GetChild(0)->gameObject().GetComponent<ResMarker>()->id, 7);
+    // A broken file is left to the load, which reports it in its own words.
+    EXPECT_EQ(r.LoadTemplate("Broken"), nullptr);
+    EXPECT_TRUE(r.lastError().starts_with("Broken.json: parse error at line 1")) << r.lastError();
+    // Limits set after the worker read a file still hold for it.
+    ResourceLimits small = r.limits();
+    small.maxFileBytes = 10;
+    r.SetLimits(small);
+    EXPECT_EQ(r.LoadTemplate("Big"), nullptr);
+    EXPECT_NE(r.lastError().find("over the limit of 10"), std::string::npos) << r.lastError();
+  }
+  // A parsed file is used once: unloaded, the template is read from its file again.
+  assets.Write("Outer.json", R"({"components": [{"type": "ResMarker", "id": 1}]})");
+  Resources r(world, assets.dir());
+  r.PrefetchTemplates({"Outer"});
+  r.FinishPrefetch();
+  ASSERT_NE(r.LoadTemplate("Outer"), nullptr);
+  r.UnloadAll();
+  assets.Write("Outer.json", R"({"components": [{"type": "ResMarker", "id": 2}]})");
+  ASSERT_NE(r.LoadTemplate("Outer"), nullptr);
+  EXPECT_EQ(r.LoadTemplate("Outer")->GetComponent<ResMarker>()->id, 2);
+}
+
 TEST_F(ResourcesTest, NestedCopiesOfThemselvesOrOfNothingAreErrors) {
   ScratchAssets assets;
   assets.Write("Loop.json", R"({"children": [{"prefab": "Loop"}]})");
