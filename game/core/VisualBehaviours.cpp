@@ -1,5 +1,7 @@
 #include "game/core/VisualBehaviours.h"
 
+#include <cstring>
+
 #include "game/combat/Cam.h"
 #include "platform/camera/Camera.h"
 #include "platform/core/GameObject.h"
@@ -106,7 +108,21 @@ void LookCamera::OnUpdate() {
   Engine::Camera* camera = RigCamera();
   if (!camera) return;
   Quat view = camera->transform().rotation();
-  transform().LookAt(transform().position() + view * Vec3::Forward(), view * Vec3::Up());
+  // LookAt(position + forward) with the position read once, not twice.
+  Vec3 at = transform().position();
+  Vec3 d = (at + view * Vec3::Forward()) - at;
+  if (d.Magnitude() <= Engine::kEpsilon) return;
+  Vec3 up = view * Vec3::Up();
+  // A bar on an enemy that stands still under a still camera asks the same every frame.
+  // Bit for bit: -0 and 0 compare equal but need not give the same rotation.
+  auto same = [](Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; };
+  if (!looked_ || !same(d, lastDirection_) || !same(up, lastUp_)) {
+    looked_ = true;
+    lastDirection_ = d;
+    lastUp_ = up;
+    lastLook_ = Quat::LookRotation(d, up);
+  }
+  transform().rotation(lastLook_);
 }
 
 // ---- GetWorldSpaceCamera ----

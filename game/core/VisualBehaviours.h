@@ -69,6 +69,12 @@ class LookCamera : public Engine::Component {
   TARVIO_COMPONENT(LookCamera)
  public:
   void OnUpdate() override;
+
+ private:
+  // The last facing asked for and the rotation it gave.
+  bool looked_ = false;
+  Engine::Vec3 lastDirection_, lastUp_;
+  Engine::Quat lastLook_;
 };
 
 class GetWorldSpaceCamera : public KPBehaviour {

@@ -150,6 +150,7 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
   }
   ++activationEpoch_;
   ++structureEpoch_;
+  ++reparentEpoch_;
   Vec3 pos = child.position();
   Quat rot = child.rotation();
   Vec3 scale = child.lossyScale();

@@ -78,6 +78,9 @@ class World {
   /// (reparenting, adding a component, destroying one), so caches of what sits above or on an
   /// object can tell when to look again. Objects made since were never seen by such a cache.
   uint64_t structureEpoch() const { return structureEpoch_; }
+  /// Moves on only when an existing object moves to another parent (SetParent): rarer than the
+  /// structure epoch, for caches of what sits below an object.
+  uint64_t reparentEpoch() const { return reparentEpoch_; }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
     for (Transform* r : sceneRootList())
@@ -207,6 +210,7 @@ class World {
   // reparenting, destruction), so activation walks can tell when callbacks left it alone.
   uint64_t activationEpoch_ = 0;
   uint64_t structureEpoch_ = 0;
+  uint64_t reparentEpoch_ = 0;
   // Watched transforms that changed; null where one lost its last watch meanwhile.
   std::vector<Transform*> movedTransforms_;
   // Snapshots of object trees being walked, as a stack: a nested walk pushes above and pops back.

@@ -16,6 +16,24 @@ void Canvas::VisitFields(FieldVisitor& v) {
   v("worldCamera", worldCamera_);
 }
 
+void Canvas::OnCreate() {
+  // A canvas appearing above others makes them nested ones.
+  if (HasCanvasBelow()) ++UiSystem::Of(world()).nestingEpoch_;
+}
+
+void Canvas::OnDestroy() {
+  if (HasCanvasBelow()) ++UiSystem::Of(world()).nestingEpoch_;
+}
+
+bool Canvas::HasCanvasBelow() const {
+  auto below = [](auto& self, const Transform& t) -> bool {
+    for (const Transform* child : t.children())
+      if (child->gameObject().GetComponent<Canvas>() || self(self, *child)) return true;
+    return false;
+  };
+  return below(below, transform());
+}
+
 void Canvas::OnEnable() {
   UiSystem::Of(world()).AddCanvas(this);
 }
@@ -56,6 +74,15 @@ void Canvas::RefreshTreeCache() const {
     if (p->gameObject().GetComponent<Canvas>()) root_ = false;
   rect_ = gameObject().GetComponent<RectTransform>();
   treeEpoch_ = epoch;
+}
+
+bool Canvas::RootAsOf(uint64_t reparentEpoch, uint64_t nestingEpoch) const {
+  if (rootReparentEpoch_ != reparentEpoch || rootNestingEpoch_ != nestingEpoch) {
+    rootKept_ = isRootCanvas();
+    rootReparentEpoch_ = reparentEpoch;
+    rootNestingEpoch_ = nestingEpoch;
+  }
+  return rootKept_;
 }
 
 bool Canvas::isRootCanvas() const {

@@ -42,19 +42,35 @@ class Canvas : public Component {
   const RectTransform* rectTransform() const;
 
   void VisitFields(FieldVisitor& v) override;
+  void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
   int sortingOrder_ = 0;
   Ref<Camera> worldCamera_;
+  friend class UiSystem;
+  friend class RectTransform;
+  // A rebuild's walk met no UI part (graphic, selectable, layout group) below this canvas, as of
+  // the world's reparenting epoch: later rebuilds skip it until a part below it comes or goes.
+  bool drawsNothing_ = false;
+  uint64_t drawsNothingEpoch_ = 0;
   // What the tree said last time, kept while the world's structure stays as it was: every
   // frame's layout asks both for each canvas.
   void RefreshTreeCache() const;
   mutable uint64_t treeEpoch_ = ~uint64_t{0};
   mutable bool root_ = true;
   mutable const RectTransform* rect_ = nullptr;
+  // isRootCanvas for the UI system's rebuilds, kept while no object was reparented and no
+  // canvas came or went above another: asked of every canvas every frame, while the structure
+  // epoch moves with every object made or destroyed.
+  bool RootAsOf(uint64_t reparentEpoch, uint64_t nestingEpoch) const;
+  mutable uint64_t rootReparentEpoch_ = ~uint64_t{0}, rootNestingEpoch_ = ~uint64_t{0};
+  mutable bool rootKept_ = true;
+  // Whether another canvas sits anywhere below this one's object.
+  bool HasCanvasBelow() const;
 };
 
 /// Scales a screen-space canvas so a layout made for the reference resolution fits the screen:

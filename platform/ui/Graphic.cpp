@@ -11,11 +11,17 @@ RectTransform* Graphic::rectTransform() const {
 }
 
 void Graphic::OnEnable() {
-  if (RectTransform* rt = rectTransform(); rt && !rt->graphic_) rt->graphic_ = this;
+  if (RectTransform* rt = rectTransform(); rt && !rt->graphic_) {
+    rt->graphic_ = this;
+    rt->PartsChanged();
+  }
 }
 
 void Graphic::OnDisable() {
-  if (RectTransform* rt = rectTransform(); rt && rt->graphic_ == this) rt->graphic_ = nullptr;
+  if (RectTransform* rt = rectTransform(); rt && rt->graphic_ == this) {
+    rt->graphic_ = nullptr;
+    rt->PartsChanged();
+  }
 }
 
 void Graphic::VisitFields(FieldVisitor& v) {

@@ -15,12 +15,18 @@ void HorizontalLayoutGroup::VisitFields(FieldVisitor& v) {
 
 void HorizontalLayoutGroup::OnEnable() {
   auto* rt = gameObject().GetComponent<RectTransform>();
-  if (rt && !rt->layout_) rt->layout_ = this;
+  if (rt && !rt->layout_) {
+    rt->layout_ = this;
+    rt->PartsChanged();
+  }
 }
 
 void HorizontalLayoutGroup::OnDisable() {
   auto* rt = gameObject().GetComponent<RectTransform>();
-  if (rt && rt->layout_ == this) rt->layout_ = nullptr;
+  if (rt && rt->layout_ == this) {
+    rt->layout_ = nullptr;
+    rt->PartsChanged();
+  }
 }
 
 void HorizontalLayoutGroup::ApplyLayout() {

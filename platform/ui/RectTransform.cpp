@@ -32,6 +32,7 @@ void RectTransform::OnEnable() {
   for (HorizontalLayoutGroup* l : go.GetComponents<HorizontalLayoutGroup>())
     if (l->enabled() && !layout_) layout_ = l;
   go.uiRect(this);
+  PartsChanged();
 }
 
 void RectTransform::OnDisable() {
@@ -39,6 +40,22 @@ void RectTransform::OnDisable() {
   selectable_ = nullptr;
   layout_ = nullptr;
   if (gameObject().uiRect() == this) gameObject().uiRect(nullptr);
+  PartsChanged();
+}
+
+void RectTransform::PartsChanged() const {
+  // While no canvas is skipped (a menu being built, say) there is nothing to tell.
+  UiSystem* ui = world().GetSystem<UiSystem>();
+  if (!ui || ui->skippedCanvases_ == 0) return;
+  for (const Transform* t = &transform(); t; t = t->parent()) {
+    const GameObject& go = t->gameObject();
+    if (go.GetComponent<Canvas>())
+      for (Canvas* c : go.GetComponents<Canvas>())
+        if (c->drawsNothing_) {
+          c->drawsNothing_ = false;
+          --ui->skippedCanvases_;
+        }
+  }
 }
 
 RectTransform* RectTransform::parentRect() const {

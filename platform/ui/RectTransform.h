@@ -95,6 +95,9 @@ class RectTransform : public Component {
   Vec2 pivot_{0.5f, 0.5f};
   Vec2 anchoredPosition_{};
   Vec2 sizeDelta_{100, 100};
+  // A part of this object came or went (or this RectTransform did): every canvas on it or above
+  // it must be walked again.
+  void PartsChanged() const;
   // The enabled UI parts of this object, kept by their OnEnable / OnDisable so the per-frame walk
   // needs no component search.
   Graphic* graphic_ = nullptr;

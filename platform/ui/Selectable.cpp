@@ -18,13 +18,19 @@ Color Selectable::CurrentTint() const {
 
 void Selectable::OnEnable() {
   auto* rt = gameObject().GetComponent<RectTransform>();
-  if (rt && !rt->selectable_) rt->selectable_ = this;
+  if (rt && !rt->selectable_) {
+    rt->selectable_ = this;
+    rt->PartsChanged();
+  }
 }
 
 void Selectable::OnDisable() {
   pressed_ = false;
   auto* rt = gameObject().GetComponent<RectTransform>();
-  if (rt && rt->selectable_ == this) rt->selectable_ = nullptr;
+  if (rt && rt->selectable_ == this) {
+    rt->selectable_ = nullptr;
+    rt->PartsChanged();
+  }
 }
 
 void Selectable::VisitFields(FieldVisitor& v) {

@@ -1,6 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -29,6 +30,11 @@ void UiSystem::AddCanvas(Canvas* c) {
 }
 
 void UiSystem::RemoveCanvas(Canvas* c) {
+  // Only canvases in the list are skipped, so a disabled one is walked afresh once back.
+  if (c->drawsNothing_) {
+    c->drawsNothing_ = false;
+    --skippedCanvases_;
+  }
   std::erase(canvases_, c);
   std::erase(sorted_, c);
   // The list may still name its elements: drop it, and build it again before the next event.
@@ -61,8 +67,11 @@ void UiSystem::Opened(Dropdown* d) {
 
 void UiSystem::Rebuild() {
   sorted_.clear();
+  const uint64_t reparentEpoch = world_->reparentEpoch();
+  // canvases_ holds exactly the canvases between their OnEnable and OnDisable, which the world
+  // delivers as soon as one is deactivated, disabled or destroyed: active and enabled already.
   for (Canvas* c : canvases_)
-    if (c->isActiveAndEnabled() && c->isRootCanvas()) sorted_.push_back(c);
+    if (c->RootAsOf(reparentEpoch, nestingEpoch_)) sorted_.push_back(c);
   std::stable_sort(sorted_.begin(), sorted_.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder() < b->sortingOrder();
   });
@@ -70,24 +79,24 @@ void UiSystem::Rebuild() {
   targets_.clear();
   tints_.clear();
   stale_ = false;
-  const Camera* projected = nullptr;  // whose projection_ holds, for this rebuild
+  projected_ = nullptr;
+  viewerKnown_ = false;
   for (Canvas* c : sorted_) {
-    // What every element of one canvas shares is taken once: its placement in the world and
-    // the camera that projects it (the same for a crowd of world-space canvases).
+    // A hidden health bar's tree holds no part to draw until one below it is enabled.
+    if (c->drawsNothing_ && c->drawsNothingEpoch_ == reparentEpoch) continue;
     pass_.canvas = c;
     pass_.worldSpace = c->renderMode() == RenderMode::WorldSpace;
-    pass_.projection = nullptr;
-    if (pass_.worldSpace) {
-      pass_.plane = detail::CanvasPlane::Of(c->transform());
-      if (const Camera* cam = c->projectingCamera()) {
-        if (cam != projected) {
-          projection_ = cam->screenProjection();
-          projected = cam;
-        }
-        pass_.projection = &projection_;
-      }
-    }
+    const size_t firstItem = items_.size(), firstTint = tints_.size();
+    partsMet_ = 0;
     Walk(c->gameObject(), detail::CanvasRootFrame(*c), true);
+    const bool empty = partsMet_ == 0;
+    if (empty && !c->drawsNothing_) ++skippedCanvases_;
+    if (!empty && c->drawsNothing_) --skippedCanvases_;
+    c->drawsNothing_ = empty;
+    c->drawsNothingEpoch_ = reparentEpoch;
+    // A world-space canvas's items hold root-space rectangles until it is placed in the world:
+    // one that draws nothing (a hidden health bar) costs no placement at all.
+    if (pass_.worldSpace && items_.size() > firstItem) PlaceWorldCanvas(firstItem, firstTint);
   }
 
   for (const TintSource& t : tints_) {
@@ -109,6 +118,7 @@ void UiSystem::Walk(GameObject& go, const detail::UiFrame& parent, bool root) {
   // Without a RectTransform an object is a plain group: its children use the parent's frame
   // and nothing of its own is drawn.
   if (rt) {
+    if (rt->graphic_ || rt->selectable_ || rt->layout_) ++partsMet_;
     if (!root) frame = detail::ChildFrame(parent, *rt, go.transform());
     if (rt->layout_) rt->layout_->ApplyLayoutIn(frame.size);
     if (rt->selectable_ && rt->selectable_->targetGraphic())
@@ -117,23 +127,101 @@ void UiSystem::Walk(GameObject& go, const detail::UiFrame& parent, bool root) {
       UiDrawItem item;
       item.graphic = g;
       item.canvas = pass_.canvas;
-      Rect rootRect = detail::FrameRect(frame);
       item.worldSpace = pass_.worldSpace;
-      item.screenRect = pass_.worldSpace
-                            ? detail::WorldRootToScreen(pass_.plane, rootRect, item.worldCorners,
-                                                        pass_.projection)
-                            : rootRect;
+      item.screenRect = detail::FrameRect(frame);  // world space: projected in PlaceWorldCanvas
       Color c = g->color();
       c.a *= g->canvasAlpha();
       item.color = c;
       item.scale = item.worldSpace ? 1.0f : frame.scale.x;
-      if (g->raycastTarget() && item.screenRect.width > 0 && item.screenRect.height > 0)
+      if (!item.worldSpace && g->raycastTarget() && item.screenRect.width > 0 &&
+          item.screenRect.height > 0)
         targets_.push_back({item.screenRect, static_cast<uint32_t>(items_.size()), g->handle()});
       items_.push_back(item);
     }
   }
   for (Transform* child : go.transform().children())
     if (child->gameObject().activeSelf()) Walk(child->gameObject(), frame, false);
+}
+
+void UiSystem::PlaceWorldCanvas(size_t firstItem, size_t firstTint) {
+  const Canvas& canvas = *pass_.canvas;
+  const detail::CanvasPlane plane = detail::CanvasPlane::Of(canvas.transform());
+  if (OutOfView(plane, firstItem)) {
+    // Nothing of it is in this frame's list: its tints have nothing to colour either.
+    auto culled = [&](const TintSource& t) {
+      const Graphic* g = t.selectable->targetGraphic();
+      for (size_t i = firstItem; i < items_.size(); ++i)
+        if (items_[i].graphic == g) return true;
+      return false;
+    };
+    tints_.erase(std::remove_if(tints_.begin() + static_cast<std::ptrdiff_t>(firstTint),
+                                tints_.end(), culled),
+                 tints_.end());
+    items_.resize(firstItem);
+    return;
+  }
+  const Camera::ScreenProjection* projection = nullptr;
+  if (const Camera* cam = canvas.projectingCamera()) {
+    // The same camera projects a whole crowd of canvases: taken once per rebuild.
+    if (cam != projected_) {
+      projection_ = cam->screenProjection();
+      projected_ = cam;
+    }
+    projection = &projection_;
+  }
+  for (size_t i = firstItem; i < items_.size(); ++i) {
+    UiDrawItem& item = items_[i];
+    item.screenRect =
+        detail::WorldRootToScreen(plane, item.screenRect, item.worldCorners, projection);
+    const Graphic* g = item.graphic;
+    if (g->raycastTarget() && item.screenRect.width > 0 && item.screenRect.height > 0)
+      targets_.push_back({item.screenRect, static_cast<uint32_t>(i), g->handle()});
+  }
+}
+
+bool UiSystem::OutOfView(const detail::CanvasPlane& plane, size_t firstItem) {
+  if (!viewerKnown_) {
+    viewerKnown_ = true;
+    const Camera* viewer = Camera::main(*world_);
+    hasViewer_ = viewer != nullptr;
+    if (hasViewer_) viewProjection_ = viewer->projectionMatrix() * viewer->worldToCameraMatrix();
+  }
+  if (!hasViewer_) return false;
+  // Only images are left out: they draw inside their rectangles, where text may spill over its
+  // box, and a pointer target stays in the list for hit-testing wherever it lies.
+  Rect bounds;
+  for (size_t i = firstItem; i < items_.size(); ++i) {
+    const UiDrawItem& item = items_[i];
+    if (item.graphic->raycastTarget() || !dynamic_cast<const Image*>(item.graphic)) return false;
+    const Rect& r = item.screenRect;
+    if (i == firstItem) {
+      bounds = r;
+    } else {
+      float x0 = std::min(bounds.x, r.x), y0 = std::min(bounds.y, r.y);
+      float x1 = std::max(bounds.xMax(), r.xMax()), y1 = std::max(bounds.yMax(), r.yMax());
+      bounds = {x0, y0, x1 - x0, y1 - y0};
+    }
+  }
+  // The world layer is drawn through the main camera: a canvas is out when all four corners of
+  // what it draws lie beyond one and the same side of that camera's clip volume. The margin
+  // keeps a quad that merely touches an edge in.
+  const float* m = viewProjection_.m;
+  const Vec3 corners[4] = {plane.At(bounds.x, bounds.y), plane.At(bounds.xMax(), bounds.y),
+                           plane.At(bounds.xMax(), bounds.yMax()),
+                           plane.At(bounds.x, bounds.yMax())};
+  unsigned outside = 0x3f;
+  for (const Vec3& p : corners) {
+    float x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+    float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    float reach = std::fabs(w) * 1.01f + 1e-4f;
+    unsigned sides = (x > reach ? 1u : 0u) | (x < -reach ? 2u : 0u) | (y > reach ? 4u : 0u) |
+                     (y < -reach ? 8u : 0u) | (z < -reach ? 16u : 0u) | (z > reach ? 32u : 0u);
+    outside &= sides;
+    if (!outside) return false;
+  }
+  return true;
 }
 
 void UiSystem::AddOptionRows() {

@@ -104,15 +104,25 @@ class UiSystem final : public WorldSystem {
   void PointerUp(Vec2 p);
   bool DropdownTakes(Vec2 p);
   void Walk(GameObject& go, const detail::UiFrame& parent, bool root);
-  // The canvas being walked, with what its elements share, taken once per canvas and rebuild.
+  // The canvas being walked.
   struct CanvasPass {
     const Canvas* canvas = nullptr;
     bool worldSpace = false;
-    detail::CanvasPlane plane;                             // world-space: where the canvas lies
-    const Camera::ScreenProjection* projection = nullptr;  // world-space: its camera's, if any
   };
   CanvasPass pass_;
+  size_t partsMet_ = 0;  // UI parts the walk of the current canvas met
+  uint64_t nestingEpoch_ = 0;  // moves when a canvas with canvases below it comes or goes
+  size_t skippedCanvases_ = 0;  // canvases with drawsNothing_ set, all of them in canvases_
+  // Places the world-space canvas whose items start at `firstItem` (tint sources at
+  // `firstTint`): projects them, or leaves them all out when the canvas is out of view.
+  void PlaceWorldCanvas(size_t firstItem, size_t firstTint);
+  bool OutOfView(const detail::CanvasPlane& plane, size_t firstItem);
+  // What the canvases of one rebuild share, taken on first use: the projection of the camera
+  // last asked for, and the main camera's clip transform.
   Camera::ScreenProjection projection_;
+  const Camera* projected_ = nullptr;
+  bool viewerKnown_ = false, hasViewer_ = false;
+  Mat4 viewProjection_;
   void AddOptionRows();
 
   struct Target {

@@ -103,6 +103,20 @@ TEST_F(VisualBehavioursTest, BillboardsAndLookersFaceTheWayTheRigCameraLooks) {
   Frames(1);
   EXPECT_NEAR(AngleBetween(fxGo->transform().rotation(), lens.rotation() * authored), 0, 0.1f);
   EXPECT_NEAR(AngleBetween(looker->transform().rotation(), lens.rotation()), 0, 0.1f);
+
+  // On an enemy that turns under a still camera the facing asked is the same as last frame's:
+  // it must still land in the world, and follow the camera when that turns again.
+  GameObject* enemy = Prop("Enemy");
+  looker->transform().SetParent(&enemy->transform(), false);
+  Frames(1);
+  for (float yaw : {70.0f, -120.0f}) {
+    enemy->transform().rotation(Quat::Euler({0, yaw, 0}));
+    Frames(1);
+    EXPECT_NEAR(AngleBetween(looker->transform().rotation(), lens.rotation()), 0, 0.1f) << yaw;
+  }
+  lens.rotation(Quat::Euler({10, 60, 0}));
+  Frames(1);
+  EXPECT_NEAR(AngleBetween(looker->transform().rotation(), lens.rotation()), 0, 0.1f);
 }
 
 TEST_F(VisualBehavioursTest, AWorldCanvasGetsTheUiCameraWhenItHasNoneAndAgainInPlay) {

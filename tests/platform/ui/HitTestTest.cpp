@@ -2,11 +2,14 @@
 // non-interactable elements, raycast blockers, and the rectangle arithmetic behind it at a
 // screen that is not the reference one.
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/platform/ui/UiTestSupport.h"
 
@@ -261,6 +264,136 @@ TEST_F(HitTest, WorldSpaceElementsFollowTheirParentsAndTheirRectTransform) {
   EXPECT_EQ(corners().size(), 4u);
 }
 
+// Health bars outside the main camera's view are left out of the list, and come back the
+// rebuild they reach it: judged by what their elements cover, not by the canvas's own rectangle.
+TEST_F(HitTest, WorldSpaceCanvasesOutOfViewAreLeftOut) {
+  GameObject* camObject = world.CreateObject("Camera");
+  camObject->transform().position({0, 0, -10});
+  camObject->AddComponent<Camera>();
+  GameObject* enemy = world.CreateObject("Enemy");
+  GameObject* bar = world.CreateObject("Bar", &enemy->transform());
+  bar->AddComponent<RectTransform>()->sizeDelta({200, 100});
+  bar->transform().localScale({0.01f, 0.01f, 0.01f});  // 2 × 1 world units
+  bar->AddComponent<Canvas>()->renderMode(RenderMode::WorldSpace);
+  Image* fill = MakeImage(*bar, "Fill", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}}, false);
+  auto drawn = [&](const Graphic* g) {
+    ui().Rebuild();
+    for (const UiDrawItem& item : ui().drawList())
+      if (item.graphic == g) return true;
+    return false;
+  };
+  // At 10 units the view reaches about 2.7 units to each side and 5.8 up and down.
+  struct Case {
+    Vec3 at;
+    bool shown;
+  } cases[] = {
+      {{0, 0, 0}, true},    {{100, 0, 0}, false}, {{-100, 0, 0}, false},
+      {{0, 50, 0}, false},  {{0, 0, -30}, false},  // behind the camera
+      {{3.5f, 0, 0}, true},                        // half of it still in view
+      {{0, 0, 0}, true},                           // walked back in
+  };
+  for (const Case& c : cases) {
+    enemy->transform().position(c.at);
+    EXPECT_EQ(drawn(fill), c.shown) << c.at.x << " " << c.at.y << " " << c.at.z;
+  }
+
+  // A child reaching far beyond the canvas's own rectangle keeps it in while the child shows.
+  enemy->transform().position({10, 0, 0});
+  auto* fillRect = fill->gameObject().GetComponent<RectTransform>();
+  fillRect->anchoredPosition({-1000, 0});  // 10 units left: back over the middle
+  EXPECT_TRUE(drawn(fill));
+  fillRect->anchoredPosition({0, 0});
+  EXPECT_FALSE(drawn(fill));
+
+  // Text may spill over its box and a pointer target is hit-tested wherever it lies: both stay.
+  auto* label = MakeRect(*bar, "Label", {})->AddComponent<Text>();
+  label->text("12");
+  EXPECT_TRUE(drawn(label));
+  EXPECT_TRUE(drawn(fill));
+  label->enabled(false);
+  fill->raycastTarget(true);
+  EXPECT_TRUE(drawn(fill));
+  fill->raycastTarget(false);
+  EXPECT_FALSE(drawn(fill));
+
+  // Without a camera to draw through, nothing is judged out.
+  world.DestroyImmediate(camObject);
+  EXPECT_TRUE(drawn(fill));
+}
+
+// A canvas whose walk met nothing to draw is skipped by later rebuilds: each way a part can
+// appear below it must still show in the very next list.
+TEST_F(HitTest, ACanvasThatDrewNothingShowsWhatAppearsBelowIt) {
+  GameObject* camObject = world.CreateObject("Camera");
+  camObject->transform().position({0, 0, -10});
+  camObject->AddComponent<Camera>();
+  struct Case {
+    const char* name;
+    // Builds the hidden part below `bar` and returns what makes it appear, and its graphic.
+    std::function<std::function<void()>(GameObject& bar, Graphic*& shown)> setUp;
+  } cases[] = {
+      {"object activated",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         shown = MakeImage(bar, "Slider", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}}, false);
+         shown->gameObject().SetActive(false);
+         return [g = &shown->gameObject()] { g->SetActive(true); };
+       }},
+      {"parent of a group activated",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         GameObject* group = world.CreateObject("Group", &bar.transform());
+         shown = MakeImage(*group, "Fill", {}, false);
+         group->SetActive(false);
+         return [group] { group->SetActive(true); };
+       }},
+      {"graphic enabled",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         shown = MakeImage(bar, "Fill", {}, false);
+         shown->enabled(false);
+         return [g = shown] { g->enabled(true); };
+       }},
+      {"graphic added",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         GameObject* fill = MakeRect(bar, "Fill", {});
+         return [fill, &shown] {
+           shown = fill->AddComponent<Image>();
+           shown->raycastTarget(false);
+         };
+       }},
+      {"rect transform enabled",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         shown = MakeImage(bar, "Fill", {}, false);
+         auto* rt = shown->gameObject().GetComponent<RectTransform>();
+         rt->enabled(false);
+         return [rt] { rt->enabled(true); };
+       }},
+      {"moved in from elsewhere",
+       [&](GameObject& bar, Graphic*& shown) -> std::function<void()> {
+         GameObject* loose = world.CreateObject("Loose");
+         shown = MakeImage(*loose, "Fill", {}, false);
+         return [loose, &bar] { loose->transform().SetParent(&bar.transform(), false); };
+       }},
+  };
+  for (const Case& c : cases) {
+    GameObject* bar = world.CreateObject(std::string("Bar ") + c.name);
+    bar->AddComponent<RectTransform>()->sizeDelta({200, 100});
+    bar->transform().localScale({0.01f, 0.01f, 0.01f});
+    bar->AddComponent<Canvas>()->renderMode(RenderMode::WorldSpace);
+    Graphic* shown = nullptr;
+    std::function<void()> appear = c.setUp(*bar, shown);
+    auto drawn = [&] {
+      ui().Rebuild();
+      for (const UiDrawItem& item : ui().drawList())
+        if (shown && item.graphic == shown) return true;
+      return false;
+    };
+    EXPECT_FALSE(drawn()) << c.name;
+    EXPECT_FALSE(drawn()) << c.name;  // skipped now
+    appear();
+    EXPECT_TRUE(drawn()) << c.name;
+    world.DestroyImmediate(bar);
+  }
+}
+
 TEST_F(HitTest, NestingChangesBetweenFramesAreSeen) {
   // Whether a canvas is a root, and the size of a world-space one, follow the tree as it is
   // now: reparenting, a canvas added or destroyed above, a RectTransform added later.
@@ -281,6 +414,14 @@ TEST_F(HitTest, NestingChangesBetweenFramesAreSeen) {
   EXPECT_EQ(roots(), 2u);  // Outer and Plain
   world.DestroyImmediate(added);
   EXPECT_TRUE(inner->isRootCanvas());
+  EXPECT_EQ(roots(), 2u);  // Outer and Inner again
+  EXPECT_NE(std::find(ui().canvases().begin(), ui().canvases().end(), inner),
+            ui().canvases().end());
+  added = plain->AddComponent<Canvas>();
+  added->enabled(false);  // even a disabled canvas above makes Inner a nested one
+  EXPECT_EQ(roots(), 1u);
+  world.DestroyImmediate(added);
+  EXPECT_EQ(roots(), 2u);
 
   inner->transform().SetParent(&outer->transform());
   EXPECT_FALSE(inner->isRootCanvas());
