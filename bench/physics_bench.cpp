@@ -1,7 +1,7 @@
 // Cost of one physics step: kinematic bodies moved by their transforms among trigger spheres, the
 // contacts between them found and delivered. Bodies circle slowly, so contacts begin and end
 // every step. The second case adds one dynamic body, so the Bullet simulation runs as well; the
-// third is a level's crowd around one player.
+// third is a level's crowd around one player, chasing it or, mostly, waiting for it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -95,8 +95,9 @@ struct Crowd {
   std::vector<Transform*> enemies;
   std::vector<GameObject*> shots;
   int step = 0;
+  bool waiting = false;  // one in twenty walks; the rest wait for the player to come near
 
-  explicit Crowd(int n) {
+  explicit Crowd(int n, bool waitingCrowd = false) : waiting(waitingCrowd) {
     for (int l = 0; l < Physics::kLayerCount; ++l) {
       if (l != kPlayer) physics.IgnoreLayerCollision(kSense, l);
       if (l != kPlayer && l != kShot) physics.IgnoreLayerCollision(kEnemy, l);
@@ -138,7 +139,7 @@ struct Crowd {
     ++step;
     // Three in four circle the middle facing where they go; the rest stand and fight.
     for (size_t i = 0; i < enemies.size(); ++i) {
-      if (i % 4 == 0) continue;
+      if (waiting ? i % 20 != 0 : i % 4 == 0) continue;
       Transform& t = *enemies[i];
       Vec3 p = t.position();
       Vec3 along = Vec3{-p.z, 0, p.x}.Normalized();
@@ -165,15 +166,23 @@ struct Crowd {
   }
 };
 
-void BM_ChasingCrowd(benchmark::State& state) {
-  Crowd crowd(static_cast<int>(state.range(0)));
+void RunCrowd(benchmark::State& state, bool waiting) {
+  Crowd crowd(static_cast<int>(state.range(0)), waiting);
   for (int i = 0; i < 10; ++i) crowd.Step();
   for (auto _ : state) crowd.Step();
   state.counters["contacts"] = static_cast<double>(crowd.physics.contactCount());
 }
+void BM_ChasingCrowd(benchmark::State& state) {
+  RunCrowd(state, false);
+}
+// The same crowd before the fight: the colliders that stand still should cost nothing.
+void BM_WaitingCrowd(benchmark::State& state) {
+  RunCrowd(state, true);
+}
 
 BENCHMARK(BM_KinematicAmongTriggers)->Args({1000, 1000})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChasingCrowd)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WaitingCrowd)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KinematicAmongTriggersWithSimulation)
     ->Args({1000, 1000})
     ->Unit(benchmark::kMicrosecond);

@@ -61,3 +61,32 @@ void BM_TweenStepTransforms(benchmark::State& state) {
 BENCHMARK(BM_TweenStepTransforms)->Arg(10000)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
+
+// A crowd's health bars: every bar has a tween running, and a hit kills the tweens of one bar
+// (whichever, often an old one) and starts a new one on it, as a bar's slider does on damage.
+void BM_KillTweensOfOnHit(benchmark::State& state) {
+  const auto n = static_cast<size_t>(state.range(0));
+  World world;
+  TweenManager& tweens = Tweens::Of(world);
+  std::vector<Transform*> bars;
+  for (size_t i = 0; i < n; ++i) {
+    bars.push_back(&world.CreateObject("bar")->transform());
+    tweens.MoveTo(*bars.back(), {1, 0, 0}, 5.0f).SetLoops(-1, LoopType::Yoyo);
+  }
+  world.time().deltaTime = kFrame;
+  world.time().unscaledDeltaTime = kFrame;
+  size_t hit = 0, killed = 0, frame = 0;
+  for (auto _ : state) {
+    // Strides through the bars so the one hit is as often old as new.
+    hit = (hit + 7919) % n;
+    killed += static_cast<size_t>(tweens.KillTweensOf(Ref<Object>(bars[hit])));
+    tweens.MoveTo(*bars[hit], {1, 0, 0}, 5.0f).SetLoops(-1, LoopType::Yoyo);
+    if (++frame % 256 == 0) {  // a frame's pass closes up the killed ones, untimed
+      state.PauseTiming();
+      tweens.OnAnimate(world);
+      state.ResumeTiming();
+    }
+  }
+  if (killed != static_cast<size_t>(state.iterations())) state.SkipWithError("a kill missed");
+}
+BENCHMARK(BM_KillTweensOfOnHit)->Arg(10000);

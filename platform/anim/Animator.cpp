@@ -73,8 +73,13 @@ void Animator::Rebind() {
     current_ = {};
     return;
   }
-  for (const AnimatorParameter& p : controller_->parameters())
+  ++valuesSerial_;
+  nonZero_ = 0;
+  for (const AnimatorParameter& p : controller_->parameters()) {
     values_.push_back(p.type == AnimatorParameterType::Trigger ? 0.0f : p.defaultValue);
+    if (values_.back() != 0.0f && values_.size() <= 64)
+      nonZero_ |= uint64_t{1} << (values_.size() - 1);
+  }
   current_ = Enter(controller_->defaultState(), 0.0f);
 }
 
@@ -121,7 +126,9 @@ int Animator::Parameter(std::string_view name, AnimatorParameterType type) {
 
 void Animator::SetBool(std::string_view name, bool value) {
   int i = Parameter(name, AnimatorParameterType::Bool);
-  if (i >= 0) values_[i] = value ? 1.0f : 0.0f;
+  // A bool holds exactly 0 or 1, so its bit says all there is to know.
+  if (i >= 0 && !(i < 64 && ((nonZero_ >> i) & 1) == static_cast<uint64_t>(value)))
+    SetValue(i, value ? 1.0f : 0.0f);
 }
 bool Animator::GetBool(std::string_view name) {
   int i = Parameter(name, AnimatorParameterType::Bool);
@@ -129,7 +136,7 @@ bool Animator::GetBool(std::string_view name) {
 }
 void Animator::SetFloat(std::string_view name, float value) {
   int i = Parameter(name, AnimatorParameterType::Float);
-  if (i >= 0 && std::isfinite(value)) values_[i] = value;
+  if (i >= 0 && std::isfinite(value)) SetValue(i, value);
 }
 float Animator::GetFloat(std::string_view name) {
   int i = Parameter(name, AnimatorParameterType::Float);
@@ -137,11 +144,12 @@ float Animator::GetFloat(std::string_view name) {
 }
 void Animator::SetTrigger(std::string_view name) {
   int i = Parameter(name, AnimatorParameterType::Trigger);
-  if (i >= 0) values_[i] = 1.0f;
+  if (i >= 0) SetValue(i, 1.0f);
 }
 void Animator::ResetTrigger(std::string_view name) {
   int i = Parameter(name, AnimatorParameterType::Trigger);
-  if (i >= 0) values_[i] = 0.0f;
+  // Reset every frame by scripts that only sometimes set it: the common case reads no value.
+  if (i >= 64 || (i >= 0 && (nonZero_ >> i) & 1)) SetValue(i, 0.0f);
 }
 bool Animator::IsTriggerSet(std::string_view name) {
   int i = Parameter(name, AnimatorParameterType::Trigger);
@@ -269,6 +277,22 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
   return true;
 }
 
+bool Animator::Holds(bool any, size_t index, const AnimatorTransition& t) const {
+  if (index >= 64) return ConditionsHold(t);
+  if (holdSerial_ != valuesSerial_ || holdState_ != current_.state) {
+    holdSerial_ = valuesSerial_;
+    holdState_ = current_.state;
+    anyHold_ = stateHold_ = 0;
+    const auto& anyList = controller_->anyStateTransitions();
+    for (size_t i = 0; i < anyList.size() && i < 64; ++i)
+      if (ConditionsHold(anyList[i])) anyHold_ |= uint64_t{1} << i;
+    const auto& own = controller_->states()[current_.state].transitions;
+    for (size_t i = 0; i < own.size() && i < 64; ++i)
+      if (ConditionsHold(own[i])) stateHold_ |= uint64_t{1} << i;
+  }
+  return ((any ? anyHold_ : stateHold_) >> index) & 1;
+}
+
 bool Animator::ExitReached(const Playback& p, const AnimatorTransition& t) const {
   if (!t.hasExitTime) return true;
   double n = NormalizedOf(p);
@@ -285,8 +309,9 @@ Animator::NextExit Animator::FindNextExit() const {
   if (rate <= 0.0f) return best;
   const AnimationClip& clip = ClipOf(current_);
   double n = NormalizedOf(current_);
-  for (const AnimatorTransition& t : s.transitions) {
-    if (!t.hasExitTime || ExitReached(current_, t) || !ConditionsHold(t)) continue;
+  for (size_t i = 0; i < s.transitions.size(); ++i) {
+    const AnimatorTransition& t = s.transitions[i];
+    if (!t.hasExitTime || ExitReached(current_, t) || !Holds(false, i, t)) continue;
     // The loop is counted as ExitReached counts it, so a time a hair before a wrap aims at the
     // next loop's exit point and not at one already behind.
     double target =
@@ -299,17 +324,21 @@ Animator::NextExit Animator::FindNextExit() const {
 }
 
 bool Animator::TryTransition() {
-  for (const AnimatorTransition& t : controller_->anyStateTransitions()) {
+  const auto& anyList = controller_->anyStateTransitions();
+  for (size_t i = 0; i < anyList.size(); ++i) {
+    const AnimatorTransition& t = anyList[i];
     if (t.target == current_.state && !t.canTransitionToSelf) continue;
-    if (ConditionsHold(t)) {
+    if (Holds(true, i, t)) {
       Take(t);
       return true;
     }
   }
   // A cross-fade runs to its end before the new state's own transitions are looked at.
   if (inTransition_) return false;
-  for (const AnimatorTransition& t : controller_->states()[current_.state].transitions) {
-    if (ExitReached(current_, t) && ConditionsHold(t)) {
+  const auto& own = controller_->states()[current_.state].transitions;
+  for (size_t i = 0; i < own.size(); ++i) {
+    const AnimatorTransition& t = own[i];
+    if (ExitReached(current_, t) && Holds(false, i, t)) {
       Take(t);
       return true;
     }
@@ -319,7 +348,7 @@ bool Animator::TryTransition() {
 
 void Animator::Take(const AnimatorTransition& t) {
   for (const AnimatorCondition& c : t.conditions)
-    if (c.mode == AnimatorCondition::Mode::Trigger) values_[c.parameter] = 0.0f;
+    if (c.mode == AnimatorCondition::Mode::Trigger) SetValue(c.parameter, 0.0f);
   if (t.duration > 0.0f) {
     previous_ = current_;
     inTransition_ = true;
@@ -412,8 +441,9 @@ bool Animator::Dispatch(std::vector<PendingEvent>& events, uint64_t serial) {
   Ref<Animator> self(this);
   for (const std::string& name : names) {
     std::vector<Ref<Component>> receivers;
-    for (Component* c : gameObject().components())
+    gameObject().ForEachComponent([&receivers](Component* c) {
       if (dynamic_cast<AnimationEventReceiver*>(c)) receivers.emplace_back(c);
+    });
     bool handled = false;
     for (const Ref<Component>& r : receivers) {
       Component* c = r.Get();

@@ -113,6 +113,19 @@ class Animator : public Component {
   float ClipTimeOf(const Playback& p) const;
   Playback Enter(int state, float normalizedOffset) const;
   bool ConditionsHold(const AnimatorTransition& t) const;
+  /// ConditionsHold for the `index`-th any-state transition (`any`) or the current state's own.
+  bool Holds(bool any, size_t index, const AnimatorTransition& t) const;
+  /// A parameter's value changed: conditions worked out before no longer hold for sure.
+  void SetValue(int index, float value) {
+    const bool same = values_[index] == value;
+    values_[index] = value;
+    if (same) return;
+    ++valuesSerial_;
+    if (index < 64) {
+      const uint64_t bit = uint64_t{1} << index;
+      nonZero_ = value != 0.0f ? nonZero_ | bit : nonZero_ & ~bit;
+    }
+  }
   bool ExitReached(const Playback& p, const AnimatorTransition& t) const;
   struct NextExit {
     double seconds;    // of step until then
@@ -134,6 +147,16 @@ class Animator : public Component {
   std::shared_ptr<const AnimatorController> controller_;
   bool loadTried_ = false;
   std::vector<float> values_;  // per parameter; bools and triggers as 0 / 1
+  // Bumped whenever a value changes. Which transitions' conditions hold is kept for one serial
+  // and state (most steps change neither), per transition as a bit; only the first 64 any-state
+  // and 64 own transitions are kept, the rest are worked out each time.
+  uint64_t valuesSerial_ = 0;
+  mutable uint64_t holdSerial_ = ~uint64_t{0};
+  mutable int holdState_ = -1;
+  mutable uint64_t anyHold_ = 0, stateHold_ = 0;
+  // Bit i: parameter i (below 64) is not zero. Scripts set the same bools and reset the same
+  // triggers every frame: one that finds its bit as it wants it reads no value.
+  uint64_t nonZero_ = 0;
   Playback current_;
   Playback previous_;
   bool inTransition_ = false;

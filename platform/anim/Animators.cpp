@@ -47,14 +47,19 @@ void Animators::OnAnimate(World& world) {
     live_.resize(w);
     holes_ = 0;
   }
-  // Handlers may enable, disable or destroy animators: step a snapshot, checked one by one.
-  stepping_.clear();
-  for (const Entry& e : live_) stepping_.push_back(e.ref);
-  for (const Ref<Animator>& ref : stepping_) {
-    Animator* a = ref.Get();
-    if (a && a->isActiveAndEnabled()) a->Advance(dt);
+  // Handlers may enable, disable or destroy animators; this steps those live when the step
+  // began that are still active and enabled when their turn comes. An entry still holding its
+  // animator is live (one leaves its slot as it is disabled), so it needs no further check. A
+  // slot left meanwhile keeps the animator's handle: one enabled again before its turn (it now
+  // also sits at the back, which this step does not reach) still steps in its old place.
+  const size_t n = live_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (Animator* a = live_[i].animator) {
+      a->Advance(dt);
+    } else if (Animator* left = live_[i].ref.Get(); left && left->isActiveAndEnabled()) {
+      left->Advance(dt);
+    }
   }
-  stepping_.clear();
 }
 
 // Each animator knows its slot, so joining and leaving cost the same with thousands live.
@@ -68,7 +73,7 @@ void Animators::Add(Animator* animator) {
 void Animators::Remove(Animator* animator) {
   const int i = animator->liveIndex_;
   if (i < 0 || static_cast<size_t>(i) >= live_.size() || live_[i].animator != animator) return;
-  live_[i] = {};
+  live_[i].animator = nullptr;  // the handle stays for a step under way (see OnAnimate)
   animator->liveIndex_ = -1;
   ++holes_;  // the slot is skipped (its ref reads null) until the next step closes it up
 }

@@ -49,7 +49,6 @@ class Animators final : public WorldSystem {
   };
   std::vector<Entry> live_;  // in the order they were enabled; a null animator is a free slot
   size_t holes_ = 0;
-  std::vector<Ref<Animator>> stepping_;
 };
 
 }  // namespace Tarvio::Engine

@@ -87,6 +87,13 @@ class GameObject final : public Object {
   }
   /// Every live component, in the order they were added.
   std::vector<Component*> components() const;
+  /// Calls `f` with each live component, in the order they were added, without a list made for
+  /// it. `f` must not add or destroy components; take handles first where it might.
+  template <class F>
+  void ForEachComponent(F&& f) const {
+    for (auto& c : components_)
+      if (!c->destroyed_) f(c.get());
+  }
 
   /// A descendant (not this object) with this name, searched depth-first through the whole tree.
   GameObject* FindDescendant(std::string_view name) const;

@@ -101,6 +101,37 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (parent_ != before) positionStamp_ = rotationStamp_ = scaleStamp_ = ++changeClock_;
 }
 
+void Transform::Watch(int delta) {
+  watches_ = static_cast<uint32_t>(static_cast<int64_t>(watches_) + delta);
+  CountWatchesUp(delta);
+}
+
+void Transform::CountWatchesUp(int delta) {
+  for (Transform* t = this; t; t = t->parent_) {
+    t->watchedBelow_ = static_cast<uint32_t>(static_cast<int64_t>(t->watchedBelow_) + delta);
+    if (t->watchedBelow_ == 0 && t->movedIndex_ >= 0) {
+      // Nothing left to tell anyone: out of the moved list, so it never points at a freed one.
+      gameObject_->world().movedTransforms_[static_cast<size_t>(t->movedIndex_)] = nullptr;
+      t->movedIndex_ = -1;
+    }
+  }
+}
+
+void Transform::QueueMoved() {
+  if (gameObject_->destroyed()) return;  // on its way out: its watchers are leaving too
+  auto& moved = gameObject_->world().movedTransforms_;
+  movedIndex_ = static_cast<int32_t>(moved.size());
+  moved.push_back(this);
+}
+
+void Transform::LeaveParentWatches() {
+  if (watchedBelow_ != 0 && parent_) parent_->CountWatchesUp(-static_cast<int>(watchedBelow_));
+}
+
+void Transform::JoinParentWatches() {
+  if (watchedBelow_ != 0 && parent_) parent_->CountWatchesUp(static_cast<int>(watchedBelow_));
+}
+
 Transform& Transform::root() {
   Transform* t = this;
   while (t->parent_) t = t->parent_;

@@ -102,6 +102,19 @@ class Transform final : public Object {
   /// The clock now: every change made after this call carries a later stamp.
   static uint64_t ChangeClock() { return changeClock_; }
 
+  // Watching moves, for a cache of world poses (physics) that would rather hear of a move than
+  // look at every transform it depends on. A transform with a watch on it or below it that
+  // changes (any part of its local pose, or its parent) is queued once in its world's moved list
+  // (World::TakeMovedTransforms); the watcher then looks below it. Main thread only.
+  /// Adds (`delta` > 0) or drops watches on this transform.
+  void Watch(int delta);
+  /// Watches on this transform and every one below it.
+  uint32_t watchedBelow() const { return watchedBelow_; }
+  /// Watches on this transform itself.
+  uint32_t watches() const { return watches_; }
+  /// Free for the watcher to keep its own link in (physics: the first of its colliders here).
+  int32_t watchLink = -1;
+
  private:
   friend class GameObject;
   friend class World;
@@ -117,16 +130,31 @@ class Transform final : public Object {
   Vec3 ParentedPosition() const;
   void SetParentedPosition(Vec3 worldPosition);
   void StorePosition(Vec3 p) {
-    if (!(p == localPosition_)) positionStamp_ = ++changeClock_;
+    if (!(p == localPosition_)) {
+      positionStamp_ = ++changeClock_;
+      PoseChanged();
+    }
     localPosition_ = p;
   }
   void StoreRotation(const Quat& q) {
     if (!(q == localRotation_)) {
       rotationStamp_ = ++changeClock_;
       InvalidateWorldRotation();
+      PoseChanged();
     }
     localRotation_ = q;
   }
+  /// Part of the local pose changed: a watcher hears of it.
+  void PoseChanged() {
+    if (watchedBelow_ != 0 && movedIndex_ < 0) QueueMoved();
+  }
+  void QueueMoved();
+  /// Adds `delta` to the watches counted on this transform and every one above it.
+  void CountWatchesUp(int delta);
+  /// Before parent_ changes: the watches here leave the parents above.
+  void LeaveParentWatches();
+  /// After parent_ changed: the watches here join the new parents.
+  void JoinParentWatches();
   /// The kept world rotations of this transform (unless a root) and of every one below it are
   /// out of date. A kept one is only ever computed from its parent's, made current first; so a
   /// transform already marked has all of its descendants marked and the walk stops there.
@@ -142,6 +170,7 @@ class Transform final : public Object {
   void ParentChanged() {
     worldRotationStale_ = true;
     InvalidateChildRotations();
+    PoseChanged();
   }
   void InvalidateChildRotations() {
     if (!childKeptRotation_) return;
@@ -149,7 +178,10 @@ class Transform final : public Object {
     for (Transform* c : children_) c->InvalidateWorldRotation();
   }
   void StoreScale(Vec3 s) {
-    if (!(s == localScale_)) scaleStamp_ = ++changeClock_;
+    if (!(s == localScale_)) {
+      scaleStamp_ = ++changeClock_;
+      PoseChanged();
+    }
     localScale_ = s;
   }
 
@@ -171,6 +203,9 @@ class Transform final : public Object {
   mutable Quat worldRotation_{};
   mutable bool worldRotationStale_ = true;
   mutable bool childKeptRotation_ = false;  // a child computed its kept rotation from this one
+  uint32_t watchedBelow_ = 0;  // see Watch
+  uint32_t watches_ = 0;       // of those, on this transform itself
+  int32_t movedIndex_ = -1;    // place in the world's moved list, or -1
 };
 
 }  // namespace Tarvio::Engine

@@ -114,6 +114,7 @@ void World::DetachFromParent(GameObject& go) {
     Transform* p = t.parent_;
     t.detachPending_ = true;
     if (p->pendingRemovals_++ == 0) pendingDetachParents_.push_back(p);
+    t.LeaveParentWatches();
     t.parent_ = nullptr;
     t.ParentChanged();
     return;
@@ -122,6 +123,7 @@ void World::DetachFromParent(GameObject& go) {
   // From the back: teardown and the common destroy-the-newest case then cost O(1).
   auto it = std::find(list.rbegin(), list.rend(), &t);
   if (it != list.rend()) list.erase(std::next(it).base());
+  t.LeaveParentWatches();
   t.parent_ = nullptr;
   t.ParentChanged();
 }
@@ -156,6 +158,7 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
   if (newParent) {
     child.parent_ = newParent;
     newParent->children_.push_back(&child);
+    child.JoinParentWatches();
     child.ParentChanged();
   } else {
     AttachRoot(go);
@@ -169,6 +172,13 @@ void World::Reparent(Transform& child, Transform* newParent, bool worldPositionS
     child.localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
   }
   if (!go.template_) RefreshActivation(go);
+}
+
+void World::TakeMovedTransforms(std::vector<Transform*>& out) {
+  out.clear();
+  out.swap(movedTransforms_);
+  std::erase(out, nullptr);
+  for (Transform* t : out) t->movedIndex_ = -1;
 }
 
 // ---- activation -----------------------------------------------------------------------------
@@ -529,6 +539,10 @@ void World::DestroyObjectNow(GameObject& root) {
     }
     go->transform_.ReleaseHandle();
     go->ReleaseHandle();
+    if (int32_t moved = go->transform_.movedIndex_; moved >= 0) {  // never reported once freed
+      movedTransforms_[static_cast<size_t>(moved)] = nullptr;
+      go->transform_.movedIndex_ = -1;
+    }
     // Unlink from the world's list by swapping with the last entry.
     size_t idx = go->worldIndex_;
     if (idx < objects_.size() && objects_[idx] == go) {

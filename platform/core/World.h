@@ -97,6 +97,9 @@ class World {
     return out;
   }
   size_t objectCount() const { return objects_.size(); }
+  /// The watched transforms that changed since the last call (see Transform::Watch), each once,
+  /// into `out` (cleared first); the list starts over.
+  void TakeMovedTransforms(std::vector<Transform*>& out);
 
   // ---- frame loop ----
   /// Runs one frame of `realDeltaSeconds` of real time (scaled by timeScale for game time).
@@ -208,6 +211,8 @@ class World {
   uint64_t activationEpoch_ = 0;
   uint64_t structureEpoch_ = 0;
   uint64_t reparentEpoch_ = 0;
+  // Watched transforms that changed; null where one lost its last watch meanwhile.
+  std::vector<Transform*> movedTransforms_;
   // Snapshots of object trees being walked, as a stack: a nested walk pushes above and pops back.
   std::vector<GameObject*> walkScratch_;
 

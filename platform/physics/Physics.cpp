@@ -60,6 +60,8 @@ Physics::~Physics() {
     if (s.collider) {
       s.collider->physics_ = nullptr;
       s.collider->slot_ = -1;
+      s.transform->watchLink = -1;
+      s.transform->Watch(-1);
     }
   for (BodySlot& b : bodies_)
     if (b.body) {
@@ -116,6 +118,10 @@ void Physics::AddCollider(Collider& c) {
   uint32_t slot = TakeSlot(colliders_, freeColliders_);
   colliders_[slot].collider = &c;
   colliders_[slot].transform = &c.transform();
+  // Moves of this transform and of those above it reach the slot through the moved list.
+  colliders_[slot].nextOnTransform = c.transform().watchLink;
+  c.transform().watchLink = static_cast<int32_t>(slot);
+  c.transform().Watch(1);
   c.physics_ = this;
   c.slot_ = static_cast<int>(slot);
   Attach(static_cast<int>(slot));
@@ -132,6 +138,13 @@ void Physics::RemoveCollider(Collider& c) {
   ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
   if (s.solid >= 0) solids_->Destroy(s.solid);
   if (s.listed) ListOf(s.listLayer, s.listTrigger).changed = true;
+  for (int32_t* link = &s.transform->watchLink; *link >= 0;
+       link = &colliders_[static_cast<size_t>(*link)].nextOnTransform)
+    if (*link == slot) {
+      *link = s.nextOnTransform;
+      break;
+    }
+  s.transform->Watch(-1);
   if (s.staticIndex >= 0) {
     uint32_t last = staticSlots_.back();
     staticSlots_.pop_back();
@@ -184,6 +197,7 @@ void Physics::RemoveBody(Rigidbody& rb) {
   for (int c : attached) {
     colliders_[static_cast<size_t>(c)].body = -1;
     colliders_[static_cast<size_t>(c)].dirty = true;  // another owner, or none
+    Mark(static_cast<uint32_t>(c));
     Attach(c);
     if (colliders_[static_cast<size_t>(c)].body < 0) NoteStatic(static_cast<uint32_t>(c));
   }
@@ -196,6 +210,7 @@ void Physics::Attach(int slot) {
     if (!rb || rb->physics_ != this) continue;
     s.body = rb->slot_;
     s.dirty = true;  // another owner
+    Mark(static_cast<uint32_t>(slot));
     bodies_[static_cast<size_t>(rb->slot_)].colliders.push_back(slot);
     bodies_[static_cast<size_t>(rb->slot_)].partsStale = true;
     if (s.solid >= 0) {
@@ -213,12 +228,14 @@ void Physics::Detach(int slot) {
   bodies_[static_cast<size_t>(s.body)].partsStale = true;
   s.body = -1;
   s.dirty = true;
+  Mark(static_cast<uint32_t>(slot));
   NoteStatic(static_cast<uint32_t>(slot));
 }
 
 void Physics::ColliderChanged(int slot) {
   ColliderSlot& s = colliders_[static_cast<size_t>(slot)];
   s.dirty = true;
+  Mark(static_cast<uint32_t>(slot));
   s.solidStale = true;
   if (s.body >= 0)
     bodies_[static_cast<size_t>(s.body)].partsStale = true;
@@ -578,12 +595,34 @@ Physics::Entry Physics::EntryOf(uint32_t slot) const {
       s.box.max.z, slot,        s.owner,     s.shape.center, sphere ? s.shape.radius : -1.0f};
 }
 
+void Physics::MarkBelow(const Transform& t) {
+  for (int32_t i = t.watchLink; i >= 0; i = colliders_[static_cast<size_t>(i)].nextOnTransform)
+    Mark(static_cast<uint32_t>(i));
+  if (t.watchedBelow() == t.watches()) return;  // none below: the children stay unread
+  for (const Transform* c : t.children())
+    if (c->watchedBelow() != 0) MarkBelow(*c);
+}
+
 void Physics::BuildLists() {
   // Only colliders whose shape may have changed are read again, and only lists with such a
-  // collider are gone through: a crowd standing still costs one look at its stamps per step.
+  // collider are gone through: the transforms report their moves, so a crowd standing still
+  // costs nothing, and one on the move a look at each collider's stamps. The lists' order is by position and slot alone, whatever order the
+  // colliders are looked at in.
+  for (uint32_t slot : unlisted_) Mark(slot);
   unlisted_.clear();
-  for (uint32_t slot = 0; slot < colliders_.size(); ++slot) {
+  world_.TakeMovedTransforms(movedScratch_);
+  if (movedScratch_.size() * 3 > static_cast<size_t>(liveColliders_)) {
+    // A crowd on the move: finding the colliders below every moved transform would read more
+    // than one look at each slot's stamps does.
+    for (uint32_t slot = 0; slot < colliders_.size(); ++slot)
+      if (colliders_[slot].collider) Mark(slot);
+  } else {
+    for (const Transform* t : movedScratch_) MarkBelow(*t);
+  }
+  for (size_t i = 0; i < candidates_.size(); ++i) {
+    const uint32_t slot = candidates_[i];
     ColliderSlot& s = colliders_[slot];
+    s.candidate = false;
     if (!s.collider || (s.listed && !ShapeStale(s))) continue;
     RefreshShape(s);
     s.dirty = false;
@@ -602,6 +641,7 @@ void Physics::BuildLists() {
       s.listTrigger = s.trigger;
     }
   }
+  candidates_.clear();
   usedLayers_ = 0;
   for (int l = 0; l < kLayerCount; ++l)
     for (int k = 0; k < 2; ++k) {
@@ -812,7 +852,7 @@ void Physics::Notify(uint32_t self, uint32_t other, bool enter) {
   size_t base = deliverScratch_.size();
   for (GameObject* go : targets)
     if (go)
-      for (Component* comp : go->components()) deliverScratch_.push_back(comp->handle());
+      go->ForEachComponent([this](Component* comp) { deliverScratch_.push_back(comp->handle()); });
   size_t end = deliverScratch_.size();
   for (size_t i = base; i < end; ++i) {
     if (!Alive(self) || !Alive(other)) break;

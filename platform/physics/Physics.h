@@ -103,7 +103,7 @@ class Physics final : public WorldSystem {
     // What every step reads of every slot comes first, within one cache line; the shape, read
     // only when the collider moved, after it.
     Collider* collider = nullptr;  // null when free
-    const Transform* transform = nullptr;
+    Transform* transform = nullptr;
     uint64_t seen = 0;  // Transform::ChangeClock() at the last refresh
     int body = -1;      // slot of the attached body
     int solid = -1;     // Bullet solid of a static solid collider
@@ -126,6 +126,9 @@ class Physics final : public WorldSystem {
     // As of the last refresh. A sphere's rotation is not kept up to date: nothing reads it.
     WorldShape shape;
     Aabb box;
+    // The next collider slot on the same transform (the list starts at its watchLink), or -1.
+    int32_t nextOnTransform = -1;
+    bool candidate = false;  // in candidates_: the next list build looks at it
   };
   // What a static solid collider last handed to Bullet, by solid id; kept out of the slots,
   // which every step walks.
@@ -211,6 +214,15 @@ class Physics final : public WorldSystem {
   bool PartsStale(const BodySlot& b) const;
   /// Whether the collider's world shape may differ from the one its slot holds.
   bool ShapeStale(const ColliderSlot& s) const;
+  /// Puts the slot among those the next list build looks at.
+  void Mark(uint32_t slot) {
+    ColliderSlot& s = colliders_[slot];
+    if (s.candidate) return;
+    s.candidate = true;
+    candidates_.push_back(slot);
+  }
+  /// Marks every collider on `t` and below it.
+  void MarkBelow(const Transform& t);
   List& ListOf(int layer, bool trigger) { return layers_[layer].lists[trigger ? 0 : 1]; }
   Entry EntryOf(uint32_t slot) const;
   void BuildLists();
@@ -260,6 +272,10 @@ class Physics final : public WorldSystem {
   LayerLists layers_[kLayerCount];
   uint32_t usedLayers_ = 0;         // layers with at least one entry in the lists
   std::vector<uint32_t> unlisted_;  // slots enabled since the lists were built
+  // Slots whose shape may have changed since the lists were built: settings changed, a
+  // transform on the way up moved (the world's moved list tells), or new.
+  std::vector<uint32_t> candidates_;
+  std::vector<Transform*> movedScratch_;
   float stripeZ0_ = 0, stripeInvWidth_ = 0, stripeWidth_ = 0;
   int stripeCount_ = 0;  // none cut yet
   std::vector<uint32_t> stripeFill_;

@@ -1,5 +1,6 @@
 #include "platform/tween/TweenManager.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -396,17 +397,37 @@ void TweenManager::Stop(Hot& h, Cold& c, bool complete) {
   Retire(h, c, true);
 }
 
-void TweenManager::ForgetTarget(HandleId target) {
+void TweenManager::LinkTarget(uint32_t slot, HandleId target) {
   if (target.IsNull()) return;
-  auto it = liveByTarget_.find(TargetKey(target));
-  if (it != liveByTarget_.end() && --it->second == 0) liveByTarget_.erase(it);
+  auto [it, fresh] = liveByTarget_.try_emplace(TargetKey(target), slot);
+  Slot& s = slots_[slot];
+  s.prevOfTarget = kNoSlot;
+  s.nextOfTarget = fresh ? kNoSlot : it->second;
+  if (!fresh) {
+    slots_[it->second].prevOfTarget = slot;
+    it->second = slot;
+  }
+}
+
+void TweenManager::UnlinkTarget(uint32_t slot, HandleId target) {
+  if (target.IsNull()) return;
+  Slot& s = slots_[slot];
+  if (s.nextOfTarget != kNoSlot) slots_[s.nextOfTarget].prevOfTarget = s.prevOfTarget;
+  if (s.prevOfTarget != kNoSlot) {
+    slots_[s.prevOfTarget].nextOfTarget = s.nextOfTarget;
+  } else if (s.nextOfTarget != kNoSlot) {
+    liveByTarget_[TargetKey(target)] = s.nextOfTarget;
+  } else {
+    liveByTarget_.erase(TargetKey(target));
+  }
+  s.nextOfTarget = s.prevOfTarget = kNoSlot;
 }
 
 void TweenManager::Retire(Hot& h, Cold& c, bool completed) {
   if (h.dead()) return;  // a callback got there first; the slot must not be freed twice
   h.Put(Hot::kDead, true);
   ++deadCount_;
-  ForgetTarget(h.target);
+  UnlinkTarget(c.slot, h.target);
   Slot& s = slots_[c.slot];
   s.generation = s.generation == UINT32_MAX ? 1 : s.generation + 1;
   s.index = freeSlot_;
@@ -456,7 +477,7 @@ Tween TweenManager::Insert(Hot& h, Cold& c) {
     slots_.push_back({kNoSlot, 1});
   }
   c.slot = slot;
-  if (!h.target.IsNull()) ++liveByTarget_[TargetKey(h.target)];
+  LinkTarget(slot, h.target);
   if (busy_ > 0) {
     slots_[slot].index = kPending | static_cast<uint32_t>(incoming_.size());
     incoming_.push_back(std::make_unique<Entry>(Entry{h, std::move(c)}));
@@ -684,45 +705,28 @@ int TweenManager::KillTweensOf(Ref<Object> target, bool complete) {
   auto live = liveByTarget_.find(TargetKey(id));
   if (live == liveByTarget_.end()) return 0;
   BusyScope scope(*this);
+  // Only the tweens that exist now, in creation order (the dense arrays, then incoming_); ones
+  // created by the callbacks of these kills stay. Handles, as a callback may end any of them.
+  const size_t base = killScratch_.size();
+  for (uint32_t slot = live->second; slot != kNoSlot; slot = slots_[slot].nextOfTarget)
+    killScratch_.push_back({slots_[slot].index, HandleId{slot, slots_[slot].generation}});
+  std::sort(killScratch_.begin() + static_cast<std::ptrdiff_t>(base), killScratch_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   int killed = 0;
-  // Only the tweens that exist now; ones created by the callbacks of these kills stay.
-  const size_t n = hot_.size(), m = incoming_.size();
-  // A target's tweens are nearly always among the newest: search from the back and stop once
-  // all of them are found (the live count says how many), then kill in creation order. A
-  // crowd that dies in one frame would otherwise scan every tween once per victim.
-  size_t wanted = live->second;
-  for (size_t i = 0; i < m; ++i)
-    if (!incoming_[i]->hot.dead() && incoming_[i]->hot.target == id && wanted > 0) --wanted;
-  size_t first = n;
-  for (size_t i = n, found = 0; i > 0 && found < wanted; --i)
-    if (!hot_[i - 1].dead() && hot_[i - 1].target == id) {
-      first = i - 1;
-      ++found;
-    }
-  for (size_t i = first; i < n; ++i)
-    if (!hot_[i].dead() && hot_[i].target == id) {
-      Stop(hot_[i], cold_[i], complete);
-      ++killed;
-    }
-  for (size_t i = 0; i < m; ++i) {
-    Entry& e = *incoming_[i];
-    if (!e.hot.dead() && e.hot.target == id) {
-      Stop(e.hot, e.cold, complete);
-      ++killed;
-    }
+  for (size_t i = base; i < killScratch_.size(); ++i) {
+    Hot* h;
+    Cold* c;
+    if (!Locate(killScratch_[i].second, h, c) || h->target != id) continue;
+    Stop(*h, *c, complete);
+    ++killed;
   }
+  killScratch_.resize(base);
   return killed;
 }
 
 bool TweenManager::IsTweening(Ref<Object> target) const {
   if (!target) return false;
-  HandleId id = target.id();
-  if (!liveByTarget_.contains(TargetKey(id))) return false;
-  for (const Hot& h : hot_)
-    if (!h.dead() && h.target == id) return true;
-  for (const auto& e : incoming_)
-    if (!e->hot.dead() && e->hot.target == id) return true;
-  return false;
+  return liveByTarget_.contains(TargetKey(target.id()));
 }
 
 void TweenManager::KillAll(bool complete) {
@@ -781,9 +785,9 @@ void TweenManager::SetTarget(HandleId id, HandleId target) {
   if (!Locate(id, h, c)) return;
   if (h->kind != Kind::Generic && h->kind != Kind::Float && target != h->target) Demote(*h, *c);
   if (target == h->target) return;
-  ForgetTarget(h->target);
+  UnlinkTarget(c->slot, h->target);
   h->target = target;
-  if (!target.IsNull()) ++liveByTarget_[TargetKey(target)];
+  LinkTarget(c->slot, target);
 }
 
 void TweenManager::SetOnComplete(HandleId id, std::function<void()> callback) {

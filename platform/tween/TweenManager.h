@@ -252,6 +252,8 @@ class TweenManager final : public WorldSystem {
   struct Slot {
     uint32_t index;  // position in the dense arrays (kPending: in incoming_), or next free slot
     uint32_t generation;
+    // The other live tweens of the same target, as a list through the slots (UINT32_MAX ends).
+    uint32_t nextOfTarget = UINT32_MAX, prevOfTarget = UINT32_MAX;
   };
   class BusyScope;
 
@@ -352,10 +354,14 @@ class TweenManager final : public WorldSystem {
   std::vector<Slot> slots_;
   uint32_t freeSlot_;
   size_t deadCount_ = 0;
-  // Live tweens per target, so that asking about (or killing the tweens of) a target that has
-  // none costs nothing: a crowd's health bars ask on every hit.
+  // The live tweens of each target, as the first slot of its list, so that asking about or
+  // killing the tweens of a target costs only its own tweens: a crowd's health bars ask on
+  // every hit.
   std::unordered_map<uint64_t, uint32_t> liveByTarget_;
-  void ForgetTarget(HandleId target);
+  void LinkTarget(uint32_t slot, HandleId target);
+  void UnlinkTarget(uint32_t slot, HandleId target);
+  // Kills under way, as a stack: a callback's own KillTweensOf pushes above and pops back.
+  std::vector<std::pair<uint32_t, HandleId>> killScratch_;
   static uint64_t TargetKey(HandleId id) {
     return (static_cast<uint64_t>(id.generation) << 32) | id.index;
   }

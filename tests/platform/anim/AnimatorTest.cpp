@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -335,6 +336,30 @@ TEST_F(AnimatorTest, HandlersMayStopOrDestroyTheAnimatorMidStep) {
   };
   world.RunFrames(30, kFrame);
   EXPECT_EQ(events, (std::vector<std::string>{"B:Start", "B:Mid"}));
+}
+
+TEST_F(AnimatorTest, AnimatorsTurnedOffMidStepStepOnlyIfBackBeforeTheirTurn) {
+  Animator* a = Make("Animators/Loop", "A");
+  Animator* b = Make("Animators/Loop", "B");
+  Animator* c = Make("Animators/Loop", "C");
+  bool done = false;
+  a->gameObject().GetComponent<EventLog>()->onEvent = [&](std::string_view e) {
+    if (e != "Mid" || done) return;
+    done = true;
+    b->enabled(false);  // off and on again before its turn: it steps, once, in its place
+    b->enabled(true);
+    c->gameObject().SetActive(false);  // off before its turn: it does not
+  };
+  RunUntil([&] { return done; });
+  ASSERT_TRUE(done);
+  EXPECT_EQ(b->normalizedTime(), a->normalizedTime());
+  EXPECT_LT(c->normalizedTime(), a->normalizedTime());
+  auto mid = std::find(events.begin(), events.end(), "A:Mid");
+  EXPECT_EQ(std::vector<std::string>(mid, events.end()),
+            (std::vector<std::string>{"A:Mid", "B:Mid"}));
+
+  world.RunFrames(1, kFrame);  // and from now on B steps once a frame, from the back
+  EXPECT_EQ(b->normalizedTime(), a->normalizedTime());
 }
 
 TEST_F(AnimatorTest, RunsOnGameTimeAndPausesWhenDisabled) {

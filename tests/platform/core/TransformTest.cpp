@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -245,6 +247,47 @@ TEST_F(TransformTest, KeptWorldRotationsFollowEveryChangeAbove) {
   GameObject* copy = world.Instantiate(b.gameObject(), &a);
   Transform& cc = *copy->transform().GetChild(0);
   EXPECT_TRUE(Same(cc.rotation(), a.localRotation() * b.localRotation() * c.localRotation()));
+}
+
+// A watched transform, or one above it, that changes is reported once per take; unwatched ones
+// and ones whose watches are gone are not.
+TEST_F(TransformTest, WatchedTransformsReportTheirMovesOnce) {
+  Transform& root = world.CreateObject("root")->transform();
+  Transform& child = world.CreateObject("child", &root)->transform();
+  Transform& loose = world.CreateObject("loose")->transform();
+  std::vector<Transform*> moved;
+  auto take = [&] {
+    world.TakeMovedTransforms(moved);
+    return moved;
+  };
+  child.Watch(1);
+  EXPECT_EQ(root.watchedBelow(), 1u);
+  root.localPosition({1, 0, 0});
+  root.localPosition({2, 0, 0});
+  child.localScale({2, 2, 2});
+  loose.localPosition({3, 0, 0});
+  root.localPosition({2, 0, 0});  // the value it has: no change
+  EXPECT_EQ(take(), (std::vector<Transform*>{&root, &child}));
+  EXPECT_TRUE(take().empty());
+
+  child.SetParent(&loose, true);  // the watch moves along; the new parent reports a move
+  EXPECT_EQ(root.watchedBelow(), 0u);
+  EXPECT_EQ(loose.watchedBelow(), 1u);
+  EXPECT_EQ(loose.watches(), 0u);  // the watch is the child's own
+  EXPECT_EQ(child.watches(), 1u);
+  EXPECT_EQ(take(), (std::vector<Transform*>{&child}));
+  root.localEulerAngles({0, 90, 0});
+  loose.localEulerAngles({0, 90, 0});
+  EXPECT_EQ(take(), (std::vector<Transform*>{&loose}));
+
+  loose.localPosition({5, 0, 0});
+  child.Watch(-1);  // nothing left to tell: out of the list
+  EXPECT_TRUE(take().empty());
+  child.Watch(1);
+  child.localPosition({1, 1, 1});
+  world.DestroyImmediate(&child.gameObject());  // gone: never reported, whatever its watches
+  EXPECT_TRUE(take().empty());
+  EXPECT_EQ(loose.watchedBelow(), 0u);
 }
 
 }  // namespace

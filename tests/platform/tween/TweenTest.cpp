@@ -294,6 +294,34 @@ TEST_F(TweenTest, KillByTargetStopsOnlyThatTargetsTweens) {
   EXPECT_EQ(tweens.activeCount(), 1u);
 }
 
+TEST_F(TweenTest, KillByTargetGoesInCreationOrderAndLeavesTheCallbacksOwnTweens) {
+  Transform& t = Object("t");
+  Transform& other = Object("other");
+  std::vector<std::string> order;
+  Box boxes[4];
+  auto make = [&](int i, const char* name) {
+    return Linear(boxes[i], 1, 1.0f).OnComplete([&order, name] { order.push_back(name); });
+  };
+  make(0, "first").SetTarget(&t);
+  Tween moved = make(1, "retargeted");
+  moved.SetTarget(&other);
+  make(2, "third").SetTarget(&t);
+  moved.SetTarget(&t);  // joins t's tweens late, but was made second
+  Tween made;
+  // Made while a kill runs: it waits for the next kill.
+  make(3, "last").SetTarget(&t).OnKill([&] {
+    made = Linear(boxes[0], 2, 1.0f).SetTarget(&t);
+  });
+  Run(0.1);
+  EXPECT_EQ(Tweens::KillTweensOf(t, /*complete=*/true), 4);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "retargeted", "third", "last"}));
+  EXPECT_TRUE(made.IsActive());
+  EXPECT_TRUE(Tweens::IsTweening(t));
+  EXPECT_FALSE(Tweens::IsTweening(other));
+  EXPECT_EQ(Tweens::KillTweensOf(t), 1);
+  EXPECT_FALSE(Tweens::IsTweening(t));
+}
+
 TEST_F(TweenTest, StaleHandlesStayInactiveAfterTheirSlotIsReused) {
   EXPECT_FALSE(Tween().IsActive());
   Tween().SetEase(Ease::InBack).Kill(true);  // no-ops on the null handle
