@@ -29,10 +29,8 @@ LoadedLibrary Bind() {
 }  // namespace
 
 bool LoadOpenAl(std::string* error) {
-  // Once, thread-safe; kept for exit (OpenAL's own exit handlers and mixer thread run from it).
-  static const LoadedLibrary& outcome = *new LoadedLibrary(Bind());
-  if (!outcome.ok && error) *error = outcome.error;
-  return outcome.ok;
+  // Kept for exit: OpenAL's own exit handlers and mixer thread run from it.
+  return Usable(LoadOnce<Bind>(), error);
 }
 
 }  // namespace Tarvio::Engine

@@ -44,6 +44,20 @@ struct LoadedLibrary {
   std::unique_ptr<SharedLibrary> library;
 };
 
+/// A library table's one-time load: `Bind` runs on the first call (thread-safe) and what it came
+/// to is kept for the life of the process (and its exit handlers); later calls give that again.
+template <LoadedLibrary (*Bind)()>
+const LoadedLibrary& LoadOnce() {
+  static const LoadedLibrary& outcome = *new LoadedLibrary(Bind());
+  return outcome;
+}
+
+/// Whether `loaded` is usable; when not, `error` (if given) says why.
+inline bool Usable(const LoadedLibrary& loaded, std::string* error) {
+  if (!loaded.ok && error) *error = loaded.error;
+  return loaded.ok;
+}
+
 /// Opens the first of `names` for a library table; on failure `error` reads
 /// "<what> could not be loaded: <what was tried>".
 inline LoadedLibrary OpenForTable(std::initializer_list<const char*> names, const char* what) {

@@ -28,10 +28,7 @@ LoadedLibrary Bind() {
 }  // namespace
 
 bool LoadCurl(std::string* error) {
-  // Once, thread-safe; kept for exit.
-  static const LoadedLibrary& outcome = *new LoadedLibrary(Bind());
-  if (!outcome.ok && error) *error = outcome.error;
-  return outcome.ok;
+  return Usable(LoadOnce<Bind>(), error);
 }
 
 }  // namespace Tarvio::Engine

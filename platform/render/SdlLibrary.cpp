@@ -56,12 +56,12 @@ LoadedLibrary Bind() {
 }  // namespace
 
 bool LoadSdl(std::string* error) {
-  // Once, thread-safe; kept for exit.
-  static const LoadedLibrary& outcome = *new LoadedLibrary(Bind());
-  if (outcome.ok) gLoaded.store(true, std::memory_order_release);
-  if (!outcome.ok && error) *error = outcome.error;
-  if (outcome.ok) WaitForBackgroundStart();
-  return outcome.ok;
+  const LoadedLibrary& outcome = LoadOnce<Bind>();
+  if (outcome.ok) {
+    gLoaded.store(true, std::memory_order_release);
+    WaitForBackgroundStart();
+  }
+  return Usable(outcome, error);
 }
 
 bool StartSdlInBackground(void (*start)()) {
