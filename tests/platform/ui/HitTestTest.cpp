@@ -26,6 +26,21 @@ class HitTest : public UiTest {
     return b;
   }
   static RectLayout BottomLeft(Vec2 pos, Vec2 size) { return {{0, 0}, {0, 0}, {0, 0}, pos, size}; }
+  // The main camera, 10 units back from the origin and looking along +z.
+  GameObject* MakeCameraTenBack() {
+    GameObject* cam = world.CreateObject("Camera");
+    cam->transform().position({0, 0, -10});
+    cam->AddComponent<Camera>();
+    return cam;
+  }
+  // A world-space canvas of 200 × 100 units scaled to 2 × 1 world units, centred on `enemy`.
+  GameObject* MakeHealthBar(GameObject& enemy) {
+    GameObject* bar = world.CreateObject("Bar", &enemy.transform());
+    bar->AddComponent<RectTransform>()->sizeDelta({200, 100});
+    bar->transform().localScale({0.01f, 0.01f, 0.01f});
+    bar->AddComponent<Canvas>()->renderMode(RenderMode::WorldSpace);
+    return bar;
+  }
 
   std::vector<std::string> clicks;
 };
@@ -191,9 +206,7 @@ TEST_F(HitTest, MatchBlendsWidthAndHeightInLogSpace) {
 }
 
 TEST_F(HitTest, WorldSpaceCanvasIsHitThroughItsCamera) {
-  GameObject* camObject = world.CreateObject("Camera");
-  camObject->transform().position({0, 0, -10});
-  camObject->AddComponent<Camera>();
+  GameObject* camObject = MakeCameraTenBack();
 
   GameObject* go = world.CreateObject("WorldCanvas");
   auto* rt = go->AddComponent<RectTransform>();
@@ -229,14 +242,9 @@ TEST_F(HitTest, WorldSpaceCanvasIsHitThroughItsCamera) {
 // a parent moved or turned since must show in the next list, and an element whose RectTransform
 // was disabled leaves it until enabled again.
 TEST_F(HitTest, WorldSpaceElementsFollowTheirParentsAndTheirRectTransform) {
-  GameObject* camObject = world.CreateObject("Camera");
-  camObject->transform().position({0, 0, -10});
-  camObject->AddComponent<Camera>();
+  MakeCameraTenBack();
   GameObject* enemy = world.CreateObject("Enemy");
-  GameObject* bar = world.CreateObject("Bar", &enemy->transform());
-  bar->AddComponent<RectTransform>()->sizeDelta({200, 100});
-  bar->transform().localScale({0.01f, 0.01f, 0.01f});
-  bar->AddComponent<Canvas>()->renderMode(RenderMode::WorldSpace);
+  GameObject* bar = MakeHealthBar(*enemy);
   Image* fill = MakeImage(*bar, "Fill", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}});
 
   auto corners = [&] {
@@ -267,14 +275,9 @@ TEST_F(HitTest, WorldSpaceElementsFollowTheirParentsAndTheirRectTransform) {
 // Health bars outside the main camera's view are left out of the list, and come back the
 // rebuild they reach it: judged by what their elements cover, not by the canvas's own rectangle.
 TEST_F(HitTest, WorldSpaceCanvasesOutOfViewAreLeftOut) {
-  GameObject* camObject = world.CreateObject("Camera");
-  camObject->transform().position({0, 0, -10});
-  camObject->AddComponent<Camera>();
+  GameObject* camObject = MakeCameraTenBack();
   GameObject* enemy = world.CreateObject("Enemy");
-  GameObject* bar = world.CreateObject("Bar", &enemy->transform());
-  bar->AddComponent<RectTransform>()->sizeDelta({200, 100});
-  bar->transform().localScale({0.01f, 0.01f, 0.01f});  // 2 × 1 world units
-  bar->AddComponent<Canvas>()->renderMode(RenderMode::WorldSpace);
+  GameObject* bar = MakeHealthBar(*enemy);
   Image* fill = MakeImage(*bar, "Fill", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {0, 0}}, false);
   auto drawn = [&](const Graphic* g) {
     ui().Rebuild();
@@ -324,9 +327,7 @@ TEST_F(HitTest, WorldSpaceCanvasesOutOfViewAreLeftOut) {
 // A canvas whose walk met nothing to draw is skipped by later rebuilds: each way a part can
 // appear below it must still show in the very next list.
 TEST_F(HitTest, ACanvasThatDrewNothingShowsWhatAppearsBelowIt) {
-  GameObject* camObject = world.CreateObject("Camera");
-  camObject->transform().position({0, 0, -10});
-  camObject->AddComponent<Camera>();
+  MakeCameraTenBack();
   struct Case {
     const char* name;
     // Builds the hidden part below `bar` and returns what makes it appear, and its graphic.
