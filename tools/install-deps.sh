@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libbullet-dev libcurl4-openssl-dev libcpp-httplib-dev libopenal-dev
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libstb-dev
-  libsdl2-2.0-0 libcurl4  # opened by name at run time, when a window or a request needs them
+  libsdl2-2.0-0 libcurl4 libopenal1  # opened by name at run time, when a window, a request or a sound needs them
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps sox python3
   time valgrind heaptrack  # bench/window.sh's peak RSS, bench/start.sh CALLGRIND=1, HEAPTRACK=1
